@@ -1,0 +1,5 @@
+#pragma once
+// The MFC subset the program uses, in one include.
+
+#include "mfc/carray.h"
+#include "mfc/cstring.h"

@@ -1,0 +1,160 @@
+#include "win32/codepage.h"
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+#include "win32/error.h"
+
+namespace {
+
+const char* CharsetName(UINT codePage) {
+  switch (codePage) {
+    case CP_ACP:
+    case CP_OEMCP:
+    case CP_THREAD_ACP:
+    case CP_GBK: return "GBK";
+    case CP_UTF8: return "UTF-8";
+    default: return nullptr;
+  }
+}
+
+// Converts with iconv; characters that do not convert are replaced by `replacement` (or the
+// call fails when `strict`). Returns false when the code page is unknown or strict failed.
+bool Convert(const char* from, const char* to, const char* in, size_t inLen, std::string& out,
+             const char* replacement, size_t replacementLen, bool strict) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  out.reserve(inLen * 4 + 8);
+  char buffer[4096];
+  char* inPtr = const_cast<char*>(in);
+  size_t inLeft = inLen;
+  bool ok = true;
+  while (inLeft > 0) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof(buffer);
+    size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    if (strict) {
+      ok = false;
+      break;
+    }
+    // EILSEQ or EINVAL: skip one unit of input and put the replacement in its place.
+    size_t unit = std::strcmp(from, "UTF-32LE") == 0 ? 4 : 1;
+    if (unit > inLeft) unit = inLeft;
+    inPtr += unit;
+    inLeft -= unit;
+    out.append(replacement, replacementLen);
+  }
+  if (ok) {
+    char* outPtr = buffer;
+    size_t outLeft = sizeof(buffer);
+    iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+    out.append(buffer, static_cast<size_t>(outPtr - buffer));
+  }
+  iconv_close(cd);
+  return ok;
+}
+
+std::wstring FromUtf32Bytes(const std::string& bytes) {
+  std::wstring out(bytes.size() / 4, L'\0');
+  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  return out;
+}
+
+constexpr char kReplacementUtf32[4] = {static_cast<char>(0xFD), static_cast<char>(0xFF), 0, 0};
+
+}  // namespace
+
+namespace win32 {
+
+std::wstring Decode(std::string_view bytes, UINT codePage) {
+  const char* charset = CharsetName(codePage);
+  if (!charset) return {};
+  std::string out;
+  Convert(charset, "UTF-32LE", bytes.data(), bytes.size(), out, kReplacementUtf32, 4, false);
+  return FromUtf32Bytes(out);
+}
+
+std::string Encode(std::wstring_view text, UINT codePage) {
+  const char* charset = CharsetName(codePage);
+  if (!charset) return {};
+  std::string out;
+  Convert("UTF-32LE", charset, reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?", 1, false);
+  return out;
+}
+
+std::wstring Utf16LeToWide(std::string_view bytes) {
+  std::string out;
+  Convert("UTF-16LE", "UTF-32LE", bytes.data(), bytes.size() & ~size_t{1}, out, kReplacementUtf32, 4, false);
+  return FromUtf32Bytes(out);
+}
+
+std::string WideToUtf16Le(std::wstring_view text) {
+  std::string out;
+  Convert("UTF-32LE", "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?\0", 2, false);
+  return out;
+}
+
+std::string ToSystemPath(std::wstring_view path) {
+  std::wstring p(path);
+  for (auto& c : p)
+    if (c == L'\\') c = L'/';
+  return WideToUtf8(p);
+}
+
+std::wstring FromSystemPath(std::string_view path) { return Utf8ToWide(path); }
+
+}  // namespace win32
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte, LPWSTR dst, int cchWideChar) {
+  const char* charset = CharsetName(codePage);
+  if (!src || !charset || cbMultiByte == 0 || cchWideChar < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t len = cbMultiByte < 0 ? std::strlen(src) + 1 : static_cast<size_t>(cbMultiByte);
+  std::string out;
+  if (!Convert(charset, "UTF-32LE", src, len, out, kReplacementUtf32, 4, (flags & MB_ERR_INVALID_CHARS) != 0)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  std::wstring wide = FromUtf32Bytes(out);
+  if (cchWideChar == 0) return static_cast<int>(wide.size());
+  if (wide.size() > static_cast<size_t>(cchWideChar)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(dst, wide.data(), wide.size() * sizeof(wchar_t));
+  return static_cast<int>(wide.size());
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR src, int cchWideChar, LPSTR dst, int cbMultiByte,
+                        LPCSTR defaultChar, BOOL* usedDefaultChar) {
+  const char* charset = CharsetName(codePage);
+  if (!src || !charset || cchWideChar == 0 || cbMultiByte < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  size_t len = cchWideChar < 0 ? std::wcslen(src) + 1 : static_cast<size_t>(cchWideChar);
+  const char* repl = (defaultChar && codePage != CP_UTF8) ? defaultChar : "?";
+  std::string out;
+  std::string strictOut;
+  bool clean = Convert("UTF-32LE", charset, reinterpret_cast<const char*>(src), len * 4, strictOut, "", 0, true);
+  if (clean) {
+    out = std::move(strictOut);
+  } else {
+    Convert("UTF-32LE", charset, reinterpret_cast<const char*>(src), len * 4, out, repl, std::strlen(repl), false);
+  }
+  if (usedDefaultChar) *usedDefaultChar = clean ? FALSE : TRUE;
+  if (cbMultiByte == 0) return static_cast<int>(out.size());
+  if (out.size() > static_cast<size_t>(cbMultiByte)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  std::memcpy(dst, out.data(), out.size());
+  return static_cast<int>(out.size());
+}

@@ -1,0 +1,8 @@
+#pragma once
+// The Win32 subset the program uses, in one include.
+
+#include "win32/codepage.h"
+#include "win32/error.h"
+#include "win32/handle.h"
+#include "win32/sync.h"
+#include "win32/types.h"

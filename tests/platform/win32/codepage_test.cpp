@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include "win32/windows.h"
+
+TEST(CodePage, AnsiIsGbkWhateverTheLocale) {
+  const std::string gbk = "\xD3\xC3\xBB\xA7";  // 用户
+  EXPECT_EQ(win32::AnsiToWide(gbk), L"用户");
+  EXPECT_EQ(win32::WideToAnsi(L"用户"), gbk);
+  EXPECT_EQ(win32::WideToUtf8(L"用户"), "\xE7\x94\xA8\xE6\x88\xB7");
+  EXPECT_EQ(win32::Utf8ToWide("\xE7\x94\xA8\xE6\x88\xB7"), L"用户");
+}
+
+TEST(CodePage, WindowsCallConventions) {
+  // -1 counts the NUL; a zero output size asks for the size.
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "ab", -1, nullptr, 0), 3);
+  wchar_t out[8] = {};
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "\xD3\xC3", 2, out, 8), 1);
+  EXPECT_EQ(out[0], L'用');
+  EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "abcdef", 6, out, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  char narrow[8] = {};
+  BOOL usedDefault = FALSE;
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a€", -1, narrow, 8, nullptr, &usedDefault), 3);  // € is the single byte 0x80 in code page 936
+  EXPECT_FALSE(usedDefault);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a\U0001F600", 2, narrow, 8, nullptr, &usedDefault), 2);
+  EXPECT_TRUE(usedDefault);
+  EXPECT_EQ(std::string(narrow, 2), "a?");
+}
+
+TEST(CodePage, BadInputIsReplacedNotFatal) {
+  EXPECT_EQ(win32::AnsiToWide("a\xFF"), L"a\xFFFD");
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC3", 1, nullptr, 0), 0);
+  EXPECT_EQ(win32::Utf16LeToWide(std::string("A\0\x28\x75", 4)), L"A用");
+  EXPECT_EQ(win32::WideToUtf16Le(L"A用"), std::string("A\0\x28\x75", 4));
+  EXPECT_EQ(win32::ToSystemPath(L"C:\\a\\b"), "C:/a/b");
+}

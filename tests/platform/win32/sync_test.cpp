@@ -1,0 +1,69 @@
+#include <atomic>
+#include <gtest/gtest.h>
+
+#include "win32/windows.h"
+
+TEST(CriticalSection, IsRecursiveForItsOwner) {
+  CRITICAL_SECTION cs;
+  InitializeCriticalSection(&cs);
+  EnterCriticalSection(&cs);
+  EnterCriticalSection(&cs);  // would deadlock if not recursive
+  LeaveCriticalSection(&cs);
+  LeaveCriticalSection(&cs);
+  DeleteCriticalSection(&cs);
+}
+
+namespace {
+DWORD CountTo(LPVOID p) {
+  auto* counter = static_cast<std::atomic<int>*>(p);
+  for (int i = 0; i < 1000; ++i) ++*counter;
+  return 42;
+}
+}  // namespace
+
+TEST(Threads, HandleWaitsForTheThreadAndGivesItsExitCode) {
+  std::atomic<int> counter{0};
+  DWORD id = 0;
+  HANDLE h = CreateThread(nullptr, 0, CountTo, &counter, 0, &id);
+  ASSERT_NE(h, nullptr);
+  EXPECT_NE(id, 0u);
+  EXPECT_EQ(WaitForSingleObject(h, 5000), WAIT_OBJECT_0);
+  DWORD code = 0;
+  ASSERT_TRUE(GetExitCodeThread(h, &code));
+  EXPECT_EQ(code, 42u);
+  EXPECT_EQ(counter.load(), 1000);
+  EXPECT_TRUE(CloseHandle(h));
+}
+
+TEST(Events, AutoResetWakesOneWaitAndManualStaysSet) {
+  HANDLE autoEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  HANDLE manualEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  EXPECT_EQ(WaitForSingleObject(autoEvent, 10), WAIT_TIMEOUT);
+  SetEvent(autoEvent);
+  EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);
+  SetEvent(manualEvent);
+  EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);
+  ResetEvent(manualEvent);
+  EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_TIMEOUT);
+  HANDLE both[2] = {autoEvent, manualEvent};
+  SetEvent(manualEvent);
+  EXPECT_EQ(WaitForMultipleObjects(2, both, FALSE, 100), WAIT_OBJECT_0 + 1);
+  CloseHandle(autoEvent);
+  CloseHandle(manualEvent);
+  EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+}
+
+TEST(NamedMutex, SecondCreateReportsAlreadyExists) {
+  HANDLE a = CreateMutexW(nullptr, FALSE, L"######测试");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+  HANDLE b = CreateMutexW(nullptr, FALSE, L"######测试");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  HANDLE c = OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"######测试");
+  EXPECT_NE(c, nullptr);
+  EXPECT_EQ(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, L"other"), nullptr);
+  CloseHandle(a);
+  CloseHandle(b);
+  CloseHandle(c);
+}
