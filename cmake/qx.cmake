@@ -25,6 +25,7 @@ function(qx_library target)
   endif()
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${target} ${scope} ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QX_ALL_LIBS ${target})  # for fuzz targets and benchmarks
 endfunction()
 
 # qx_tests(<target> [DEPS <targets...>] [LABELS <labels...>])
@@ -40,3 +41,4 @@ function(qx_tests target)
       DISCOVERY_MODE PRE_TEST
       PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
 endfunction()
+
