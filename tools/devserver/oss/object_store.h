@@ -1,0 +1,98 @@
+// The local object store: the subset of the object-storage REST interface the client uses
+// (virtual-hosted buckets, listing, put, multipart upload, multi-delete, public get), checking
+// every request's V1 signature, its Date and its Content-MD5 the way the real service does.
+// Objects live as files below a storage root; a key never names a path outside it.
+#pragma once
+
+#include <boost/beast/http.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace devserver::oss {
+
+using Request = boost::beast::http::request<boost::beast::http::string_body>;
+using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+// The kinds of request the store tells apart; fault switches count requests per kind.
+enum class RequestKind {
+  kAny,
+  kListObjects,
+  kPutObject,
+  kGetObject,
+  kInitiateMultipart,
+  kUploadPart,
+  kCompleteMultipart,
+  kDeleteMultiple,
+  kOther,
+};
+
+// How a faulted request is answered.
+enum class FaultAction {
+  kNone,
+  kStatus500,       // "InternalError" document, status 500
+  kStatus403,       // "AccessDenied" document, status 403
+  kReset,           // the connection is dropped without an answer
+  kStall,           // nothing is sent until the client gives up
+  kCutBody,         // the reply announces its full length but half the body is sent
+  kChunked,         // the reply body goes out in chunked transfer coding
+  kLowerCaseHeaders,// every header name of the reply is sent in lower case
+  kNotXml,          // the reply body is replaced by text that is not XML
+  kOversized,       // the reply body is padded far beyond any sane reply size
+};
+
+// One fault switch: the `nth` (1-based) request of `kind` counted from when the switch was set,
+// and `count` requests after it, are answered with `action`.
+struct FaultRule {
+  RequestKind kind = RequestKind::kAny;
+  int nth = 1;
+  int count = 1;
+  FaultAction action = FaultAction::kNone;
+};
+
+// What the transport has to do besides sending `response` (set by Handle for faults that a
+// plain response cannot express).
+struct Delivery {
+  FaultAction action = FaultAction::kNone;
+};
+
+class ObjectStore {
+ public:
+  ObjectStore(std::filesystem::path storageRoot, std::map<std::string, std::string> secretsByKeyId);
+
+  // Answers one request addressed to `bucket` (taken from the Host header by the caller).
+  Response Handle(const Request& request, std::string_view bucket);
+  // The same, also telling the transport how to deliver the answer (reset, stall, cut, chunked).
+  Response Handle(const Request& request, std::string_view bucket, Delivery& delivery);
+
+  // Fault switches. Each added rule starts counting at zero when it is added.
+  void AddFault(FaultRule rule);
+  void ClearFaults();
+  // Replies carry "Content-Type: application/xml; charset=UTF-8" instead of "application/xml".
+  void SetCharsetInContentType(bool on);
+  // The clock the Date check uses (tests move it to check the 15-minute window).
+  void SetClockSkew(std::chrono::seconds skew);
+
+  // Inspection for tests.
+  std::filesystem::path PathOfObject(std::string_view bucket, std::string_view key) const;
+  bool HasObject(std::string_view bucket, std::string_view key) const;
+  int RequestCount(RequestKind kind) const;
+  int SignatureFailures() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+// Splits "<bucket>.localhost:PORT" (or "<bucket>.localhost") into the bucket name; empty when the
+// host names no bucket.
+std::string BucketFromHost(std::string_view host);
+
+}  // namespace devserver::oss
