@@ -3,6 +3,8 @@
 
 #include "win32/codepage.h"
 #include "win32/error.h"
+#include "win32/files.h"
 #include "win32/handle.h"
+#include "win32/profile.h"
 #include "win32/sync.h"
 #include "win32/types.h"
