@@ -65,6 +65,10 @@ using HDROP = struct HDROP__*;
 using HMONITOR = struct HMONITOR__*;
 using FARPROC = void (*)();
 
+#define CALLBACK
+#define WINAPI
+#define APIENTRY
+
 #ifndef TRUE
 #define TRUE 1
 #endif
