@@ -1,35 +1,579 @@
 #include "tools/devserver/oss/object_store.h"
 
+#include "tools/devserver/oss/object_files.h"
+#include "tools/devserver/oss/store_crypto.h"
+#include "tools/devserver/oss/store_signature.h"
+
+#include <pugixml.hpp>
+
+#include <ctime>
+#include <vector>
+
 namespace devserver::oss {
+namespace http = boost::beast::http;
+
+namespace {
+
+constexpr auto kAllowedSkew = std::chrono::minutes(15);
+constexpr int kMaxKeysLimit = 1000;
+constexpr size_t kMaxDeleteKeys = 1000;
+
+struct Target {
+  std::string key;  // decoded, without the leading "/"
+  QueryList query;
+  bool ok = true;
+};
+
+Target ParseTarget(std::string_view target) {
+  Target parsed;
+  const auto questionMark = target.find('?');
+  std::string_view path = target.substr(0, questionMark);
+  if (path.empty() || path.front() != '/') {
+    parsed.ok = false;
+    return parsed;
+  }
+  bool ok = true;
+  parsed.key = PercentDecode(path.substr(1), ok);
+  parsed.ok = ok;
+  if (questionMark == std::string_view::npos) return parsed;
+  std::string_view rest = target.substr(questionMark + 1);
+  while (!rest.empty()) {
+    const auto amp = rest.find('&');
+    std::string_view pair = rest.substr(0, amp);
+    rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
+    if (pair.empty()) continue;
+    const auto equals = pair.find('=');
+    bool nameOk = true, valueOk = true;
+    std::string name = PercentDecode(pair.substr(0, equals), nameOk);
+    std::string value =
+        equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(equals + 1), valueOk);
+    if (!nameOk || !valueOk) parsed.ok = false;
+    parsed.query.emplace_back(std::move(name), std::move(value));
+  }
+  return parsed;
+}
+
+const std::string* QueryValue(const QueryList& query, std::string_view name) {
+  for (const auto& [key, value] : query) {
+    if (key == name) return &value;
+  }
+  return nullptr;
+}
+
+bool ValidBucketName(std::string_view bucket) {
+  if (bucket.empty() || bucket.size() > 63) return false;
+  for (char c : bucket) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  }
+  return true;
+}
+
+bool ValidObjectKey(std::string_view key) {
+  if (key.empty() || key.size() > 1023 || key.front() == '/' || key.front() == '\\') return false;
+  for (unsigned char c : key) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+std::optional<std::chrono::system_clock::time_point> ParseHttpDate(std::string_view text) {
+  std::tm parsed{};
+  const std::string copy(text);
+  const char* end = strptime(copy.c_str(), "%a, %d %b %Y %H:%M:%S GMT", &parsed);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return std::chrono::system_clock::from_time_t(timegm(&parsed));
+}
+
+std::string HttpDateNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return text;
+}
+
+RequestKind Classify(const Request& request, const Target& target) {
+  const auto& q = target.query;
+  switch (request.method()) {
+    case http::verb::get:
+    case http::verb::head:
+      return target.key.empty() ? RequestKind::kListObjects : RequestKind::kGetObject;
+    case http::verb::put:
+      if (QueryValue(q, "partNumber") && QueryValue(q, "uploadId")) return RequestKind::kUploadPart;
+      return RequestKind::kPutObject;
+    case http::verb::post:
+      if (QueryValue(q, "uploads")) return RequestKind::kInitiateMultipart;
+      if (QueryValue(q, "uploadId")) return RequestKind::kCompleteMultipart;
+      if (QueryValue(q, "delete")) return RequestKind::kDeleteMultiple;
+      return RequestKind::kOther;
+    default:
+      return RequestKind::kOther;
+  }
+}
+
+}  // namespace
 
 struct ObjectStore::Impl {
-  std::filesystem::path root;
-  std::map<std::string, std::string> secrets;
+  Impl(std::filesystem::path root, std::map<std::string, std::string> secretsByKeyId)
+      : files(std::move(root)), secrets(std::move(secretsByKeyId)) {}
+
+  struct ActiveRule {
+    FaultRule rule;
+    int seen = 0;
+  };
+
+  ObjectFiles files;
+  const std::map<std::string, std::string> secrets;
+
+  mutable std::mutex mutex;  // guards everything below
+  std::vector<ActiveRule> faults;
+  std::map<RequestKind, int> counts;
+  int signatureFailures = 0;
+  bool charset = false;
+  std::chrono::seconds skew{0};
+  uint64_t requestIds = 0;
+
+  FaultAction CountAndPickFault(RequestKind kind) {
+    std::lock_guard lock(mutex);
+    ++counts[kind];
+    ++counts[RequestKind::kAny];
+    FaultAction action = FaultAction::kNone;
+    for (auto& active : faults) {
+      if (active.rule.kind != RequestKind::kAny && active.rule.kind != kind) continue;
+      ++active.seen;
+      if (action == FaultAction::kNone && active.seen >= active.rule.nth &&
+          active.seen < active.rule.nth + active.rule.count) {
+        action = active.rule.action;
+      }
+    }
+    return action;
+  }
+
+  Response Reply(const Request& request, http::status status, std::string body,
+                 std::string_view contentType = "application/xml") {
+    Response response{status, request.version()};
+    response.set(http::field::server, "AliyunOSS");
+    response.set(http::field::date, HttpDateNow());
+    std::string type(contentType);
+    bool withCharset;
+    std::string requestId;
+    {
+      std::lock_guard lock(mutex);
+      withCharset = charset;
+      requestId = "5C1B" + std::to_string(100000 + ++requestIds);
+    }
+    if (withCharset && type.find("charset") == std::string::npos) type += "; charset=UTF-8";
+    response.set(http::field::content_type, type);
+    response.set("x-oss-request-id", requestId);
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    response.prepare_payload();
+    return response;
+  }
+
+  Response Error(const Request& request, http::status status, std::string_view code,
+                 std::string_view message, std::string_view bucket,
+                 std::string_view extra = {}) {
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>";
+    body += code;
+    body += "</Code>\n  <Message>";
+    body += XmlEscape(message);
+    body += "</Message>\n  <RequestId>5C1B00000000000000000000</RequestId>\n  <HostId>";
+    body += XmlEscape(bucket);
+    body += ".localhost</HostId>\n";
+    body += extra;
+    body += "</Error>\n";
+    return Reply(request, status, std::move(body));
+  }
+
+  // Returns an error reply when the request may not go on.
+  std::optional<Response> Authenticate(const Request& request, const Target& target,
+                                       std::string_view bucket, RequestKind kind) {
+    auto authorization = request.find(http::field::authorization);
+    if (authorization == request.end()) {
+      if (kind == RequestKind::kGetObject) return std::nullopt;  // public-read objects
+      return Error(request, http::status::forbidden, "AccessDenied",
+                   "You have no right to access this object because of bucket acl.", bucket);
+    }
+    std::string keyId, signature;
+    if (!ParseAuthorization(Sv(authorization->value()), keyId, signature)) {
+      return Error(request, http::status::bad_request, "InvalidArgument",
+                   "Authorization header is invalid.", bucket);
+    }
+    auto secret = secrets.find(keyId);
+    if (secret == secrets.end()) {
+      return Error(request, http::status::forbidden, "InvalidAccessKeyId",
+                   "The OSS Access Key Id you provided does not exist in our records.", bucket);
+    }
+    auto date = request.find(http::field::date);
+    std::optional<std::chrono::system_clock::time_point> when;
+    if (date != request.end()) when = ParseHttpDate(Sv(date->value()));
+    if (!when) {
+      return Error(request, http::status::forbidden, "AccessDenied",
+                   "OSS authentication requires a valid Date.", bucket);
+    }
+    std::chrono::seconds clockSkew;
+    {
+      std::lock_guard lock(mutex);
+      clockSkew = skew;
+    }
+    const auto now = std::chrono::system_clock::now() + clockSkew;
+    if (*when > now + kAllowedSkew || *when < now - kAllowedSkew) {
+      return Error(request, http::status::forbidden, "RequestTimeTooSkewed",
+                   "The difference between the request time and the current time is too large.",
+                   bucket);
+    }
+    auto md5 = request.find(http::field::content_md5);
+    if (md5 != request.end() && !md5->value().empty() &&
+        Sv(md5->value()) != Base64(Md5Raw(request.body()))) {
+      return Error(request, http::status::bad_request, "InvalidDigest",
+                   "The Content-MD5 you specified is not valid.", bucket);
+    }
+    const std::string stringToSign =
+        StringToSign(request, CanonicalResource(bucket, target.key, target.query));
+    if (SignV1(secret->second, stringToSign) != signature) {
+      {
+        std::lock_guard lock(mutex);
+        ++signatureFailures;
+      }
+      std::string extra = "  <OSSAccessKeyId>" + XmlEscape(keyId) + "</OSSAccessKeyId>\n";
+      extra += "  <SignatureProvided>" + XmlEscape(signature) + "</SignatureProvided>\n";
+      extra += "  <StringToSign>" + XmlEscape(stringToSign) + "</StringToSign>\n";
+      return Error(request, http::status::forbidden, "SignatureDoesNotMatch",
+                   "The request signature we calculated does not match the signature you "
+                   "provided. Check your key and signing method.",
+                   bucket, extra);
+    }
+    return std::nullopt;
+  }
+
+  Response List(const Request& request, const Target& target, std::string_view bucket) {
+    auto param = [&](std::string_view name) {
+      const std::string* value = QueryValue(target.query, name);
+      return value ? *value : std::string();
+    };
+    const std::string prefix = param("prefix");
+    const std::string delimiter = param("delimiter");
+    const std::string marker = param("marker");
+    int maxKeys = 100;
+    if (const std::string* text = QueryValue(target.query, "max-keys")) {
+      char* end = nullptr;
+      const long value = std::strtol(text->c_str(), &end, 10);
+      if (text->empty() || *end != '\0' || value < 1 || value > kMaxKeysLimit) {
+        return Error(request, http::status::bad_request, "InvalidArgument",
+                     "Argument max-keys must be an integer between 1 and 1000.", bucket);
+      }
+      maxKeys = static_cast<int>(value);
+    }
+    std::string contents, prefixes, nextMarker, lastPrefix;
+    bool truncated = false;
+    int emitted = 0;
+    for (const auto& [key, meta] : files.KeysAfter(bucket, marker)) {
+      if (key.compare(0, prefix.size(), prefix) != 0) {
+        if (key > prefix) break;  // sorted: no later key can start with the prefix
+        continue;
+      }
+      std::string rolledUp;
+      if (!delimiter.empty()) {
+        const auto at = key.find(delimiter, prefix.size());
+        if (at != std::string::npos) rolledUp = key.substr(0, at + delimiter.size());
+      }
+      if (!rolledUp.empty() && (rolledUp == lastPrefix || (!marker.empty() && rolledUp <= marker))) {
+        continue;
+      }
+      if (emitted == maxKeys) {
+        truncated = true;
+        break;
+      }
+      ++emitted;
+      if (!rolledUp.empty()) {
+        lastPrefix = rolledUp;
+        nextMarker = rolledUp;
+        prefixes += "  <CommonPrefixes>\n    <Prefix>" + XmlEscape(rolledUp) +
+                    "</Prefix>\n  </CommonPrefixes>\n";
+      } else {
+        nextMarker = key;
+        contents += "  <Contents>\n    <Key>" + XmlEscape(key) + "</Key>\n    <LastModified>" +
+                    meta.lastModified + "</LastModified>\n    <ETag>" + XmlEscape(meta.etag) +
+                    "</ETag>\n    <Type>Normal</Type>\n    <Size>" + std::to_string(meta.size) +
+                    "</Size>\n    <StorageClass>Standard</StorageClass>\n    <Owner>\n"
+                    "      <ID>1000000000000001</ID>\n      <DisplayName>1000000000000001"
+                    "</DisplayName>\n    </Owner>\n  </Contents>\n";
+      }
+    }
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult>\n";
+    body += "  <Name>" + XmlEscape(bucket) + "</Name>\n";
+    body += "  <Prefix>" + XmlEscape(prefix) + "</Prefix>\n";
+    body += "  <Marker>" + XmlEscape(marker) + "</Marker>\n";
+    body += "  <MaxKeys>" + std::to_string(maxKeys) + "</MaxKeys>\n";
+    body += "  <Delimiter>" + XmlEscape(delimiter) + "</Delimiter>\n";
+    body += std::string("  <IsTruncated>") + (truncated ? "true" : "false") + "</IsTruncated>\n";
+    if (truncated) body += "  <NextMarker>" + XmlEscape(nextMarker) + "</NextMarker>\n";
+    body += contents + prefixes + "</ListBucketResult>\n";
+    return Reply(request, http::status::ok, std::move(body));
+  }
+
+  Response Get(const Request& request, const Target& target, std::string_view bucket) {
+    auto meta = files.Find(bucket, target.key);
+    std::string bytes;
+    if (!meta || !files.Read(bucket, target.key, bytes)) {
+      return Error(request, http::status::not_found, "NoSuchKey", "The specified key does not exist.",
+                   bucket);
+    }
+    Response response = Reply(request, http::status::ok, std::move(bytes), meta->contentType);
+    response.set(http::field::etag, meta->etag);
+    if (request.method() == http::verb::head) {
+      response.content_length(meta->size);
+      response.body().clear();
+    }
+    return response;
+  }
+
+  Response Put(const Request& request, const Target& target, std::string_view bucket) {
+    auto type = request.find(http::field::content_type);
+    std::string contentType = type == request.end() ? "" : std::string(type->value());
+    if (contentType.empty()) contentType = "application/octet-stream";
+    const ObjectMeta meta = files.Put(bucket, target.key, request.body(), contentType);
+    Response response = Reply(request, http::status::ok, "");
+    response.set(http::field::etag, meta.etag);
+    return response;
+  }
+
+  Response Initiate(const Request& request, const Target& target, std::string_view bucket) {
+    const std::string id = files.StartUpload(bucket, target.key);
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InitiateMultipartUploadResult>\n";
+    body += "  <Bucket>" + XmlEscape(bucket) + "</Bucket>\n";
+    body += "  <Key>" + XmlEscape(target.key) + "</Key>\n";
+    body += "  <UploadId>" + id + "</UploadId>\n</InitiateMultipartUploadResult>\n";
+    return Reply(request, http::status::ok, std::move(body));
+  }
+
+  Response UploadPart(const Request& request, const Target& target, std::string_view bucket) {
+    const std::string& numberText = *QueryValue(target.query, "partNumber");
+    char* end = nullptr;
+    const long number = std::strtol(numberText.c_str(), &end, 10);
+    if (numberText.empty() || *end != '\0' || number < 1 || number > 10000) {
+      return Error(request, http::status::bad_request, "InvalidArgument",
+                   "Part number must be an integer between 1 and 10000, inclusive.", bucket);
+    }
+    PartRecord record;
+    if (!files.PutPart(bucket, target.key, *QueryValue(target.query, "uploadId"),
+                       static_cast<int>(number), request.body(), record)) {
+      return Error(request, http::status::not_found, "NoSuchUpload",
+                   "The specified upload does not exist. The upload ID may be invalid, or the "
+                   "upload may have been aborted or completed.",
+                   bucket);
+    }
+    Response response = Reply(request, http::status::ok, "");
+    response.set(http::field::etag, record.etag);
+    return response;
+  }
+
+  Response Complete(const Request& request, const Target& target, std::string_view bucket) {
+    pugi::xml_document document;
+    if (!document.load_buffer(request.body().data(), request.body().size())) {
+      return Error(request, http::status::bad_request, "MalformedXML",
+                   "The XML you provided was not well-formed or did not validate against our "
+                   "published schema.",
+                   bucket);
+    }
+    std::vector<std::pair<int, std::string>> parts;
+    for (auto part : document.child("CompleteMultipartUpload").children("Part")) {
+      parts.emplace_back(part.child("PartNumber").text().as_int(-1),
+                         part.child("ETag").text().as_string());
+    }
+    ObjectMeta meta;
+    switch (files.Complete(bucket, target.key, *QueryValue(target.query, "uploadId"), parts, meta)) {
+      case ObjectFiles::CompleteResult::kNoSuchUpload:
+        return Error(request, http::status::not_found, "NoSuchUpload",
+                     "The specified upload does not exist.", bucket);
+      case ObjectFiles::CompleteResult::kInvalidPart:
+        return Error(request, http::status::bad_request, "InvalidPart",
+                     "One or more of the specified parts could not be found or the specified "
+                     "entity tag might not have matched the part's entity tag.",
+                     bucket);
+      case ObjectFiles::CompleteResult::kInvalidPartOrder:
+        return Error(request, http::status::bad_request, "InvalidPartOrder",
+                     "The list of parts was not in ascending order.", bucket);
+      case ObjectFiles::CompleteResult::kTooSmall:
+        return Error(request, http::status::bad_request, "EntityTooSmall",
+                     "Your proposed upload is smaller than the minimum allowed size.", bucket);
+      case ObjectFiles::CompleteResult::kDone:
+        break;
+    }
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CompleteMultipartUploadResult>\n";
+    body += "  <Location>http://" + XmlEscape(bucket) + ".localhost/" + XmlEscape(target.key) +
+            "</Location>\n";
+    body += "  <Bucket>" + XmlEscape(bucket) + "</Bucket>\n";
+    body += "  <Key>" + XmlEscape(target.key) + "</Key>\n";
+    body += "  <ETag>" + XmlEscape(meta.etag) + "</ETag>\n</CompleteMultipartUploadResult>\n";
+    return Reply(request, http::status::ok, std::move(body));
+  }
+
+  Response DeleteMultiple(const Request& request, std::string_view bucket) {
+    if (request.find(http::field::content_md5) == request.end()) {
+      return Error(request, http::status::bad_request, "InvalidDigest",
+                   "Missing required header for this request: Content-MD5.", bucket);
+    }
+    pugi::xml_document document;
+    if (!document.load_buffer(request.body().data(), request.body().size())) {
+      return Error(request, http::status::bad_request, "MalformedXML",
+                   "The XML you provided was not well-formed.", bucket);
+    }
+    auto root = document.child("Delete");
+    std::vector<std::string> keys;
+    for (auto object : root.children("Object")) keys.emplace_back(object.child("Key").text().as_string());
+    if (!root || keys.size() > kMaxDeleteKeys) {
+      return Error(request, http::status::bad_request, "MalformedXML",
+                   "The XML you provided was not well-formed.", bucket);
+    }
+    const bool quiet = std::string_view(root.child("Quiet").text().as_string()) == "true";
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeleteResult>\n";
+    for (const auto& key : keys) {
+      files.Remove(bucket, key);
+      if (!quiet) body += "  <Deleted>\n    <Key>" + XmlEscape(key) + "</Key>\n  </Deleted>\n";
+    }
+    body += "</DeleteResult>\n";
+    return Reply(request, http::status::ok, std::move(body));
+  }
+
+  Response DeleteOne(const Request& request, const Target& target, std::string_view bucket) {
+    files.Remove(bucket, target.key);
+    Response response = Reply(request, http::status::no_content, "");
+    response.erase(http::field::content_type);
+    return response;
+  }
+
+  Response Dispatch(const Request& request, const Target& target, std::string_view bucket,
+                    RequestKind kind) {
+    const bool objectOperation = kind != RequestKind::kListObjects && kind != RequestKind::kDeleteMultiple;
+    if (objectOperation && !ValidObjectKey(target.key)) {
+      return Error(request, http::status::bad_request, "InvalidObjectName",
+                   "The specified object is not valid.", bucket);
+    }
+    switch (kind) {
+      case RequestKind::kListObjects: return List(request, target, bucket);
+      case RequestKind::kGetObject: return Get(request, target, bucket);
+      case RequestKind::kPutObject: return Put(request, target, bucket);
+      case RequestKind::kInitiateMultipart: return Initiate(request, target, bucket);
+      case RequestKind::kUploadPart: return UploadPart(request, target, bucket);
+      case RequestKind::kCompleteMultipart: return Complete(request, target, bucket);
+      case RequestKind::kDeleteMultiple: return DeleteMultiple(request, bucket);
+      default:
+        if (request.method() == http::verb::delete_) return DeleteOne(request, target, bucket);
+        return Error(request, http::status::method_not_allowed, "MethodNotAllowed",
+                     "The specified method is not allowed against this resource.", bucket);
+    }
+  }
 };
 
 ObjectStore::ObjectStore(std::filesystem::path storageRoot,
                          std::map<std::string, std::string> secretsByKeyId)
-    : impl_(std::make_shared<Impl>(Impl{std::move(storageRoot), std::move(secretsByKeyId)})) {}
+    : impl_(std::make_shared<Impl>(std::move(storageRoot), std::move(secretsByKeyId))) {}
 
 Response ObjectStore::Handle(const Request& request, std::string_view bucket) {
   Delivery delivery;
   return Handle(request, bucket, delivery);
 }
 
-Response ObjectStore::Handle(const Request& request, std::string_view, Delivery&) {
-  Response response{boost::beast::http::status::not_implemented, request.version()};
-  response.prepare_payload();
+Response ObjectStore::Handle(const Request& request, std::string_view bucket, Delivery& delivery) {
+  Impl& impl = *impl_;
+  delivery = Delivery{};
+  const Target target = ParseTarget(Sv(request.target()));
+  const RequestKind kind = Classify(request, target);
+  const FaultAction fault = impl.CountAndPickFault(kind);
+  switch (fault) {
+    case FaultAction::kStatus500:
+      return impl.Error(request, http::status::internal_server_error, "InternalError",
+                        "We encountered an internal error. Please try again.", bucket);
+    case FaultAction::kStatus403:
+      return impl.Error(request, http::status::forbidden, "AccessDenied", "Access denied.", bucket);
+    case FaultAction::kReset:
+    case FaultAction::kStall:
+      delivery.action = fault;
+      return Response{http::status::ok, request.version()};
+    default:
+      break;
+  }
+
+  Response response = [&] {
+    if (!ValidBucketName(bucket)) {
+      return impl.Error(request, http::status::bad_request, "InvalidBucketName",
+                        "The specified bucket is not valid.", bucket);
+    }
+    if (!target.ok) {
+      return impl.Error(request, http::status::bad_request, "InvalidURI",
+                        "Could not parse the specified URI.", bucket);
+    }
+    if (auto refusal = impl.Authenticate(request, target, bucket, kind)) return std::move(*refusal);
+    try {
+      return impl.Dispatch(request, target, bucket, kind);
+    } catch (const std::exception& error) {
+      return impl.Error(request, http::status::internal_server_error, "InternalError", error.what(),
+                        bucket);
+    }
+  }();
+
+  switch (fault) {
+    case FaultAction::kNotXml:
+      response.body() = "<html><body>502 Bad Gateway</body></html>\n";
+      response.set(http::field::content_type, "text/html");
+      response.prepare_payload();
+      break;
+    case FaultAction::kOversized:
+      response.body() += std::string(64u << 20, ' ');
+      response.prepare_payload();
+      break;
+    case FaultAction::kCutBody:
+    case FaultAction::kChunked:
+    case FaultAction::kLowerCaseHeaders:
+      delivery.action = fault;
+      break;
+    default:
+      break;
+  }
   return response;
 }
 
-void ObjectStore::AddFault(FaultRule) {}
-void ObjectStore::ClearFaults() {}
-void ObjectStore::SetCharsetInContentType(bool) {}
-void ObjectStore::SetClockSkew(std::chrono::seconds) {}
-std::filesystem::path ObjectStore::PathOfObject(std::string_view, std::string_view) const { return {}; }
-bool ObjectStore::HasObject(std::string_view, std::string_view) const { return false; }
-int ObjectStore::RequestCount(RequestKind) const { return 0; }
-int ObjectStore::SignatureFailures() const { return 0; }
+void ObjectStore::AddFault(FaultRule rule) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->faults.push_back(Impl::ActiveRule{rule, 0});
+}
+
+void ObjectStore::ClearFaults() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->faults.clear();
+}
+
+void ObjectStore::SetCharsetInContentType(bool on) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->charset = on;
+}
+
+void ObjectStore::SetClockSkew(std::chrono::seconds skew) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->skew = skew;
+}
+
+std::filesystem::path ObjectStore::PathOfObject(std::string_view bucket, std::string_view key) const {
+  return impl_->files.DataPath(bucket, key);
+}
+
+bool ObjectStore::HasObject(std::string_view bucket, std::string_view key) const {
+  return impl_->files.Find(bucket, key).has_value();
+}
+
+int ObjectStore::RequestCount(RequestKind kind) const {
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->counts.find(kind);
+  return it == impl_->counts.end() ? 0 : it->second;
+}
+
+int ObjectStore::SignatureFailures() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->signatureFailures;
+}
 
 std::string BucketFromHost(std::string_view host) {
   const auto colon = host.rfind(':');

@@ -91,6 +91,13 @@ class ObjectStore {
   std::shared_ptr<Impl> impl_;
 };
 
+// The bytes that carry `response` to the client, shaped by `action`: chunked transfer coding
+// (small chunks), lower-case header names, or (for kCutBody) the header with only half the body;
+// any other action gives the ordinary HTTP/1.1 form. A transport that sends a kCutBody reply
+// closes the connection right after it; kReset closes without sending; kStall sends nothing and
+// waits for the client to give up.
+std::string RenderReply(const Response& response, FaultAction action);
+
 // Splits "<bucket>.localhost:PORT" (or "<bucket>.localhost") into the bucket name; empty when the
 // host names no bucket.
 std::string BucketFromHost(std::string_view host);

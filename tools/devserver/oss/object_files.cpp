@@ -1,0 +1,279 @@
+#include "tools/devserver/oss/object_files.h"
+
+#include "tools/devserver/oss/store_crypto.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace devserver::oss {
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Sha256Hex(std::string_view data) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha256(), nullptr);
+  return HexEncode(std::string_view(reinterpret_cast<const char*>(digest.data()), length));
+}
+
+std::string HexDecode(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+  }
+  return out;
+}
+
+void WriteWholeFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+std::string RandomHex(size_t bytes) {
+  std::string raw(bytes, '\0');
+  RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(raw.size()));
+  return HexEncode(raw);
+}
+
+}  // namespace
+
+std::string IsoTimeNow() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const auto millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                static_cast<int>(millis));
+  return text;
+}
+
+ObjectFiles::ObjectFiles(fs::path root) : root_(std::move(root)) {
+  fs::create_directories(root_ / "uploads");
+  LoadIndex();
+}
+
+fs::path ObjectFiles::BucketFolder(std::string_view bucket) const {
+  // Bucket names are checked by the caller to be [a-z0-9-]; they are still hashed so that the
+  // folder name never depends on outside text.
+  return root_ / ("bucket-" + Sha256Hex(bucket).substr(0, 32));
+}
+
+fs::path ObjectFiles::UploadFolder(std::string_view uploadId) const {
+  return root_ / "uploads" / Sha256Hex(uploadId).substr(0, 32);
+}
+
+fs::path ObjectFiles::DataPath(std::string_view bucket, std::string_view key) const {
+  return BucketFolder(bucket) / (Sha256Hex(key) + ".obj");
+}
+
+void ObjectFiles::LoadIndex() {
+  for (const auto& bucketEntry : fs::directory_iterator(root_)) {
+    if (!bucketEntry.is_directory()) continue;
+    for (const auto& entry : fs::directory_iterator(bucketEntry.path())) {
+      if (entry.path().extension() != ".meta") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string bucketHex, keyHex, etag, modified, typeHex;
+      uint64_t size = 0;
+      if (!(in >> bucketHex >> keyHex >> etag >> modified >> size >> typeHex)) continue;
+      index_[HexDecode(bucketHex)][HexDecode(keyHex)] =
+          ObjectMeta{etag, modified, size, HexDecode(typeHex)};
+    }
+  }
+}
+
+void ObjectFiles::Commit(std::string_view bucket, std::string_view key, const fs::path& temp,
+                         const ObjectMeta& meta) {
+  const fs::path data = DataPath(bucket, key);
+  fs::path metaPath = data;
+  metaPath.replace_extension(".meta");
+  std::ostringstream description;
+  description << HexEncode(bucket) << ' ' << HexEncode(key) << ' ' << meta.etag << ' '
+              << meta.lastModified << ' ' << meta.size << ' ' << HexEncode(meta.contentType) << '\n';
+  const fs::path metaTemp = temp.string() + ".meta";
+  WriteWholeFile(metaTemp, description.str());
+  std::lock_guard lock(mutex_);
+  fs::rename(temp, data);
+  fs::rename(metaTemp, metaPath);
+  index_[std::string(bucket)][std::string(key)] = meta;
+}
+
+ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, std::string_view bytes,
+                            std::string_view contentType) {
+  fs::create_directories(BucketFolder(bucket));
+  fs::path temp;
+  {
+    std::lock_guard lock(mutex_);
+    temp = BucketFolder(bucket) / ("put-" + std::to_string(++nextTemp_) + ".tmp");
+  }
+  WriteWholeFile(temp, bytes);
+  ObjectMeta meta{"\"" + Md5HexUpper(bytes) + "\"", IsoTimeNow(), bytes.size(),
+                  std::string(contentType)};
+  Commit(bucket, key, temp, meta);
+  return meta;
+}
+
+std::optional<ObjectMeta> ObjectFiles::Find(std::string_view bucket, std::string_view key) const {
+  std::lock_guard lock(mutex_);
+  auto b = index_.find(std::string(bucket));
+  if (b == index_.end()) return std::nullopt;
+  auto k = b->second.find(std::string(key));
+  if (k == b->second.end()) return std::nullopt;
+  return k->second;
+}
+
+bool ObjectFiles::Read(std::string_view bucket, std::string_view key, std::string& bytes) const {
+  if (!Find(bucket, key)) return false;
+  std::ifstream in(DataPath(bucket, key), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream all;
+  all << in.rdbuf();
+  bytes = all.str();
+  return true;
+}
+
+bool ObjectFiles::Remove(std::string_view bucket, std::string_view key) {
+  std::lock_guard lock(mutex_);
+  auto b = index_.find(std::string(bucket));
+  if (b == index_.end() || b->second.erase(std::string(key)) == 0) return false;
+  const fs::path data = DataPath(bucket, key);
+  fs::path metaPath = data;
+  metaPath.replace_extension(".meta");
+  std::error_code ignored;
+  fs::remove(metaPath, ignored);
+  fs::remove(data, ignored);
+  return true;
+}
+
+std::vector<std::pair<std::string, ObjectMeta>> ObjectFiles::KeysAfter(std::string_view bucket,
+                                                                       std::string_view after) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::pair<std::string, ObjectMeta>> keys;
+  auto b = index_.find(std::string(bucket));
+  if (b == index_.end()) return keys;
+  auto it = after.empty() ? b->second.begin() : b->second.upper_bound(std::string(after));
+  for (; it != b->second.end(); ++it) keys.emplace_back(it->first, it->second);
+  return keys;
+}
+
+std::string ObjectFiles::StartUpload(std::string_view bucket, std::string_view key) {
+  std::string id;
+  {
+    std::lock_guard lock(mutex_);
+    id = RandomHex(8) + std::to_string(++nextUpload_);
+    uploads_[id] = Upload{std::string(bucket), std::string(key), {}};
+  }
+  fs::create_directories(UploadFolder(id));
+  return id;
+}
+
+bool ObjectFiles::PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId,
+                          int partNumber, std::string_view bytes, PartRecord& record) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = uploads_.find(std::string(uploadId));
+    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) return false;
+  }
+  const fs::path folder = UploadFolder(uploadId);
+  const fs::path temp = folder / (std::to_string(partNumber) + "." + RandomHex(4) + ".tmp");
+  WriteWholeFile(temp, bytes);
+  record = PartRecord{"\"" + Md5HexUpper(bytes) + "\"", bytes.size()};
+  std::lock_guard lock(mutex_);
+  auto it = uploads_.find(std::string(uploadId));
+  if (it == uploads_.end()) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return false;
+  }
+  fs::rename(temp, folder / (std::to_string(partNumber) + ".part"));
+  it->second.parts[partNumber] = record;
+  return true;
+}
+
+ObjectFiles::CompleteResult ObjectFiles::Complete(
+    std::string_view bucket, std::string_view key, std::string_view uploadId,
+    const std::vector<std::pair<int, std::string>>& parts, ObjectMeta& meta) {
+  Upload upload;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = uploads_.find(std::string(uploadId));
+    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) {
+      return CompleteResult::kNoSuchUpload;
+    }
+    upload = it->second;
+  }
+  if (parts.empty()) return CompleteResult::kInvalidPart;
+  auto unquote = [](std::string etag) {
+    std::string out;
+    for (char c : etag) {
+      if (c == '"') continue;
+      out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return out;
+  };
+  int previous = 0;
+  std::string digests;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const auto& [number, etag] = parts[i];
+    if (number <= previous) return CompleteResult::kInvalidPartOrder;
+    previous = number;
+    auto found = upload.parts.find(number);
+    if (found == upload.parts.end() || unquote(found->second.etag) != unquote(etag)) {
+      return CompleteResult::kInvalidPart;
+    }
+    // Every part but the last must hold at least 100 KiB, as the service requires.
+    if (i + 1 < parts.size() && found->second.size < 100 * 1024) return CompleteResult::kTooSmall;
+  }
+  const fs::path folder = UploadFolder(uploadId);
+  fs::create_directories(BucketFolder(bucket));
+  fs::path temp;
+  {
+    std::lock_guard lock(mutex_);
+    temp = BucketFolder(bucket) / ("complete-" + std::to_string(++nextTemp_) + ".tmp");
+  }
+  uint64_t total = 0;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    for (const auto& [number, etag] : parts) {
+      std::ifstream in(folder / (std::to_string(number) + ".part"), std::ios::binary);
+      out << in.rdbuf();
+      total += upload.parts[number].size;
+      std::string hex = unquote(etag);
+      for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        digests.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+      }
+    }
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + temp.string());
+  }
+  meta = ObjectMeta{"\"" + Md5HexUpper(digests) + "-" + std::to_string(parts.size()) + "\"",
+                    IsoTimeNow(), total, "application/octet-stream"};
+  Commit(bucket, key, temp, meta);
+  {
+    std::lock_guard lock(mutex_);
+    uploads_.erase(std::string(uploadId));
+  }
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  return CompleteResult::kDone;
+}
+
+size_t ObjectFiles::OpenUploads() const {
+  std::lock_guard lock(mutex_);
+  return uploads_.size();
+}
+
+}  // namespace devserver::oss

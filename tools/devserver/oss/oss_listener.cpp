@@ -1,0 +1,167 @@
+#include "tools/devserver/oss/oss_listener.h"
+
+#include "tools/devserver/oss/store_crypto.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <sys/socket.h>
+
+namespace devserver::oss {
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
+namespace {
+constexpr uint64_t kBodyLimit = uint64_t{6} << 30;  // above the largest single PUT
+}
+
+struct Listener::Acceptor {
+  asio::io_context context;
+  tcp::acceptor acceptor{context};
+};
+
+struct Listener::Connection {
+  explicit Connection(tcp::socket s) : socket(std::move(s)) {}
+  tcp::socket socket;
+  std::thread thread;
+  std::atomic<bool> finished{false};
+};
+
+Listener::Listener(ObjectStore& store) : store_(store), acceptor_(std::make_unique<Acceptor>()) {
+  tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+  acceptor_->acceptor.open(endpoint.protocol());
+  acceptor_->acceptor.set_option(tcp::acceptor::reuse_address(true));
+  acceptor_->acceptor.bind(endpoint);
+  acceptor_->acceptor.listen(asio::socket_base::max_listen_connections);
+  port_ = acceptor_->acceptor.local_endpoint().port();
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+Listener::~Listener() { Stop(); }
+
+void Listener::Stop() {
+  if (stopping_.exchange(true)) return;
+  // shutdown() wakes the blocking accept and reads on Linux without touching the objects
+  // from two threads at once.
+  ::shutdown(acceptor_->acceptor.native_handle(), SHUT_RDWR);
+  if (acceptThread_.joinable()) acceptThread_.join();
+  std::list<std::shared_ptr<Connection>> connections;
+  {
+    std::lock_guard lock(mutex_);
+    connections.swap(live_);
+  }
+  for (auto& connection : connections) ::shutdown(connection->socket.native_handle(), SHUT_RDWR);
+  for (auto& connection : connections) {
+    if (connection->thread.joinable()) connection->thread.join();
+  }
+}
+
+void Listener::ReapFinished() {
+  std::list<std::shared_ptr<Connection>> done;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto it = live_.begin(); it != live_.end();) {
+      if ((*it)->finished.load()) {
+        done.push_back(*it);
+        it = live_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& connection : done) connection->thread.join();
+}
+
+void Listener::AcceptLoop() {
+  while (!stopping_.load()) {
+    beast::error_code error;
+    tcp::socket socket(acceptor_->context);
+    acceptor_->acceptor.accept(socket, error);
+    if (error) {
+      if (stopping_.load()) return;
+      continue;
+    }
+    ++connections_;
+    ReapFinished();
+    auto connection = std::make_shared<Connection>(std::move(socket));
+    std::lock_guard lock(mutex_);
+    if (stopping_.load()) {
+      ::shutdown(connection->socket.native_handle(), SHUT_RDWR);
+      return;
+    }
+    live_.push_back(connection);
+    connection->thread = std::thread([this, connection] {
+      Serve(connection);
+      connection->finished.store(true);
+    });
+  }
+}
+
+void Listener::Serve(const std::shared_ptr<Connection>& connection) {
+  tcp::socket& socket = connection->socket;
+  beast::flat_buffer buffer;
+  while (!stopping_.load()) {
+    beast::error_code error;
+    http::request_parser<http::string_body> parser;
+    parser.body_limit(kBodyLimit);
+    http::read_header(socket, buffer, parser, error);
+    if (error) return;
+    auto expect = parser.get().find(http::field::expect);
+    if (expect != parser.get().end() && beast::iequals(expect->value(), "100-continue")) {
+      asio::write(socket, asio::buffer(std::string_view("HTTP/1.1 100 Continue\r\n\r\n")), error);
+      if (error) return;
+    }
+    if (!parser.is_done()) http::read(socket, buffer, parser, error);
+    if (error) {
+      if (error == http::error::body_limit) {
+        http::response<http::string_body> tooLarge{http::status::payload_too_large, 11};
+        tooLarge.keep_alive(false);
+        tooLarge.prepare_payload();
+        http::write(socket, tooLarge, error);
+      }
+      return;
+    }
+    const auto& request = parser.get();
+    auto host = request.find(http::field::host);
+    const std::string bucket =
+        BucketFromHost(host == request.end() ? std::string_view() : Sv(host->value()));
+    Delivery delivery;
+    Response response = store_.Handle(request, bucket, delivery);
+    switch (delivery.action) {
+      case FaultAction::kReset: {
+        // An abortive close: the client sees a reset instead of an answer.
+        ::linger hard{1, 0};
+        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        socket.close(error);
+        return;
+      }
+      case FaultAction::kStall: {
+        // Answer nothing; wait for the client to give up (or the listener to stop).
+        char sink[4096];
+        while (!error) socket.read_some(asio::buffer(sink), error);
+        return;
+      }
+      case FaultAction::kCutBody:
+        asio::write(socket, asio::buffer(RenderReply(response, delivery.action)), error);
+        socket.shutdown(tcp::socket::shutdown_both, error);
+        return;
+      case FaultAction::kChunked:
+      case FaultAction::kLowerCaseHeaders:
+        asio::write(socket, asio::buffer(RenderReply(response, delivery.action)), error);
+        break;
+      default:
+        http::write(socket, response, error);
+        break;
+    }
+    if (error || !response.keep_alive()) {
+      socket.shutdown(tcp::socket::shutdown_both, error);
+      return;
+    }
+  }
+}
+
+}  // namespace devserver::oss
