@@ -46,3 +46,13 @@ BOOL DeleteObject(HGDIOBJ object) {
   delete static_cast<win32::GdiObject*>(object);
   return TRUE;
 }
+
+#include "win32/canvas.h"
+
+namespace win32 {
+namespace {
+Graphics* g_graphics = nullptr;
+}
+void SetGraphics(Graphics* graphics) { g_graphics = graphics; }
+Graphics* GetGraphics() { return g_graphics; }
+}  // namespace win32

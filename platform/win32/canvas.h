@@ -1,0 +1,82 @@
+#pragma once
+// The drawing surface behind an HDC, and the picture and text services of the window system.
+// The window backend implements both; painting code draws through a Canvas it gets from the
+// HDC of BeginPaint. Colours are 0xAARRGGBB.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "win32/types.h"
+
+// DrawText format flags
+#define DT_TOP 0x00000000
+#define DT_LEFT 0x00000000
+#define DT_CENTER 0x00000001
+#define DT_RIGHT 0x00000002
+#define DT_VCENTER 0x00000004
+#define DT_BOTTOM 0x00000008
+#define DT_WORDBREAK 0x00000010
+#define DT_SINGLELINE 0x00000020
+#define DT_EXPANDTABS 0x00000040
+#define DT_NOCLIP 0x00000100
+#define DT_CALCRECT 0x00000400
+#define DT_NOPREFIX 0x00000800
+#define DT_EDITCONTROL 0x00002000
+#define DT_PATH_ELLIPSIS 0x00004000
+#define DT_END_ELLIPSIS 0x00008000
+#define DT_WORD_ELLIPSIS 0x00040000
+
+namespace win32 {
+
+struct FontSpec {
+  std::wstring face;       // empty: the system's default face
+  int size = 12;           // pixel height
+  bool bold = false;
+  bool underline = false;
+  bool italic = false;
+};
+
+// A decoded picture. Only the backend knows its pixels.
+class Image {
+ public:
+  virtual ~Image() = default;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual void FillRect(const RECT& rect, DWORD argb) = 0;
+  virtual void FrameRect(const RECT& rect, int penWidth, DWORD argb) = 0;
+  virtual void FillRoundRect(const RECT& rect, int radiusX, int radiusY, DWORD argb) = 0;
+  virtual void FrameRoundRect(const RECT& rect, int radiusX, int radiusY, int penWidth, DWORD argb) = 0;
+  virtual void DrawLine(POINT from, POINT to, int penWidth, DWORD argb) = 0;
+  // Draws `source` of the image into `dest`; `corners` (left, top, right, bottom widths) keep
+  // the image's edges unscaled (nine-grid); `fade` is the opacity 0..255.
+  virtual void DrawImage(const Image& image, const RECT& dest, const RECT& source, const RECT& corners, BYTE fade,
+                         bool tiledX, bool tiledY) = 0;
+  virtual void DrawText(std::wstring_view text, const RECT& rect, const FontSpec& font, DWORD argb, UINT format) = 0;
+  virtual void PushClip(const RECT& rect, int roundX, int roundY) = 0;
+  virtual void PopClip() = 0;
+};
+
+class Graphics {
+ public:
+  virtual ~Graphics() = default;
+  // Loads a picture file (PNG, JPEG, BMP, ICO); pixels of colour `maskColor` (when not 0)
+  // become transparent. Null when the file is missing or not a picture.
+  virtual std::shared_ptr<Image> LoadImage(const std::wstring& path, DWORD maskColor) = 0;
+  virtual std::shared_ptr<Image> LoadImageData(const std::string& bytes, DWORD maskColor) = 0;
+  // The size the text takes; with DT_WORDBREAK and maxWidth > 0 it wraps at that width.
+  virtual SIZE MeasureText(std::wstring_view text, const FontSpec& font, int maxWidth, UINT format) = 0;
+};
+
+void SetGraphics(Graphics* graphics);  // not owned
+Graphics* GetGraphics();               // null without a window system
+
+inline Canvas* CanvasFromHdc(HDC hdc) { return reinterpret_cast<Canvas*>(hdc); }
+inline HDC HdcFromCanvas(Canvas* canvas) { return reinterpret_cast<HDC>(canvas); }
+
+}  // namespace win32
