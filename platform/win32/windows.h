@@ -8,6 +8,7 @@
 #include "win32/profile.h"
 #include "win32/sync.h"
 #include "win32/types.h"
+#include "win32/canvas.h"
 #include "win32/gdi.h"
 #include "win32/window.h"
 #include "win32/winuser.h"
