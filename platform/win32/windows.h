@@ -12,3 +12,8 @@
 #include "win32/gdi.h"
 #include "win32/window.h"
 #include "win32/winuser.h"
+#include "win32/registry.h"
+#include "win32/process.h"
+#include "win32/shell.h"
+#include "win32/module.h"
+#include "win32/sysinfo.h"

@@ -1,0 +1,13 @@
+#pragma once
+// The program's own module handle. Loading libraries (LoadLibraryW / LoadLibraryExW /
+// GetProcAddress / FreeLibrary over dlopen, dlsym, dlclose, and data-file modules for the resource
+// readers) is declared in win32/resource.h.
+
+#include <string>
+
+#include "win32/types.h"
+
+// With a null name: the running program (a handle that needs no FreeLibrary; GetProcAddress finds
+// the program's exported symbols through it). With a name: nullptr and ERROR_MOD_NOT_FOUND
+// (libraries are reached through the handle LoadLibrary gave).
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
