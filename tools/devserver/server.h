@@ -40,7 +40,7 @@ struct RecordedRequest {
   std::string host;     // the Host header
   std::string type;     // the command ("type") of a request to the endpoint, else empty
   std::string jsonText; // the decoded JSON bytes (GBK texts kept as sent), else empty
-  Json::Value json;     // jsonText parsed (null when it did not parse)
+  Json::Value json;     // jsonText parsed, its texts decoded from GBK to UTF-8 (null when not)
   bool decodedOk = false;  // Base64 and JSON both decoded
 };
 
@@ -57,7 +57,20 @@ enum class FaultKind {
   kStatus500,         // HTTP 500 with a short HTML body
   kChunked,           // the reply goes out in chunked transfer coding
   kLongContentLength, // Content-Length larger than the body, then the connection is closed
+  kRedirect,          // 302 to the same address (answered normally once the switch is spent)
+  kCloseBeforeReply,  // close the connection without sending anything
+  kStallMidBody,      // send the headers and half the body, then wait until the client closes
+  kNoContentLength,   // no Content-Length: the body ends when the connection closes
+  kLowerCaseHeaders,  // header names in lower case ("content-length:")
+  kLongHeader,        // a header block longer than 1024 bytes (one long padding header)
+  kDoctypePage,       // status 200 with an HTML page that begins "<!DOCTYPE HTML PUBLIC"
+  kEmptyBody,         // status 200 with an empty body
 };
+
+// "delay", "stall", "close-mid-header", ... (the names the control endpoint and --fault take);
+// nullopt for an unknown name.
+std::optional<FaultKind> FaultKindFromName(std::string_view name);
+std::string_view FaultKindName(FaultKind kind);
 
 // Which requests a fault switch matches: a command of the endpoint ("login"), or a path of any
 // other request ("/files/soft/x.exe", "/auto_updata/SoftUpdateConfigFile.xml"). "*" matches all.
@@ -123,6 +136,7 @@ class Server {
   struct Impl;
 
  private:
+  void StartLocked();
   std::unique_ptr<Impl> impl_;
 };
 
