@@ -1,0 +1,17 @@
+#pragma once
+// Shortcut targets and the desktop icon file of a program or shortcut.
+
+#include "mfc/cstring.h"
+
+// True when `shortcutPath` loads as a shell link (a ".lnk" file, or a ".desktop" entry) and its
+// target path (at most 260 characters, the network form first) is not empty.
+bool ResolveShortcut(CString& target, const CString& shortcutPath);
+
+// Makes the desktop icon of a program or shortcut in the OwnIcon folder and names it. Always 1.
+//   baseName     = the path's last piece cut before its last ".";
+//   iconFileName = baseName + ".ico", the file lying in the OwnIcon folder, or "SoftLogIcon.png"
+//                  (a picture of the skin) when no icon could be made.
+// The icon comes from the program itself, or for a shortcut from the icon location it stores
+// (else its target); a source that is an ".ico" file is copied, any other has its first icon
+// group extracted.
+int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseName);
