@@ -164,7 +164,7 @@ TEST(GetGmtDateText, ImfFixdateWhateverTheGlobalLocale) {
   EXPECT_TRUE(matchesClock) << text;
 }
 
-TEST(CodePages, AnsiAndUtf8RoundTrip) {
+TEST(AnsiUtf8, AnsiAndUtf8RoundTrip) {
   const std::string gbk = "\xD6\xD0\xCE\xC4 ok";            // "中文 ok" in GBK
   const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 ok";   // the same in UTF-8
   EXPECT_EQ(utf8, AnsiToUtf8(gbk));
@@ -200,7 +200,7 @@ TEST(ReplaceAll, ScansOnAfterEachInsertion) {
   for (const auto& c : cases) EXPECT_EQ(c.expected, ReplaceAll(c.text, c.from, c.to)) << c.text;
 }
 
-TEST(FileHelpers, ExistenceAndLength) {
+TEST(NarrowFileHelpers, ExistenceAndLength) {
   qxtest::TempDir dir;
   std::string folder = dir.path().string();
   qxtest::WriteFileBytes(dir.path() / "\xE4\xB8\xAD.bin", "12345");  // "中.bin" on disk (UTF-8)
@@ -215,7 +215,7 @@ TEST(FileHelpers, ExistenceAndLength) {
   EXPECT_EQ(5, GetFileLength(win32::AnsiToWide(ansiPath).c_str()));
 }
 
-TEST(FileHelpers, ReadFileBytesReturnsWhatWasRead) {
+TEST(NarrowFileHelpers, ReadFileBytesReturnsWhatWasRead) {
   qxtest::TempDir dir;
   std::string path = (dir.path() / "data.bin").string();
   qxtest::WriteFileBytes(path, "0123456789");
