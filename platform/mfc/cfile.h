@@ -30,6 +30,7 @@ class CFileException {
       : m_cause(cause), m_lOsError(osError), m_strFileName(fileName ? fileName : L"") {}
 
   static int OsErrorToException(LONG osError);
+  void Delete() { delete this; }  // for exceptions thrown by the throwing constructor
 
   int m_cause = none;
   LONG m_lOsError = 0;

@@ -43,7 +43,7 @@ bool Convert(const char* from, const char* to, const char* in, size_t inLen, std
       break;
     }
     // EILSEQ or EINVAL: skip one unit of input and put the replacement in its place.
-    size_t unit = std::strcmp(from, "UTF-32LE") == 0 ? 4 : 1;
+    size_t unit = std::strcmp(from, "UTF-32LE") == 0 ? 4 : std::strcmp(from, "UTF-16LE") == 0 ? 2 : 1;
     if (unit > inLeft) unit = inLeft;
     inPtr += unit;
     inLeft -= unit;

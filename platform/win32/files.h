@@ -13,6 +13,29 @@
 #include "win32/sync.h"
 #include "win32/types.h"
 
+// Error codes of the file functions (beyond those in types.h).
+#ifndef ERROR_GEN_FAILURE
+#define ERROR_GEN_FAILURE 31L
+#endif
+#ifndef ERROR_SHARING_VIOLATION
+#define ERROR_SHARING_VIOLATION 32L
+#endif
+#ifndef ERROR_DISK_FULL
+#define ERROR_DISK_FULL 112L
+#endif
+#ifndef ERROR_NEGATIVE_SEEK
+#define ERROR_NEGATIVE_SEEK 131L
+#endif
+#ifndef ERROR_FILENAME_EXCED_RANGE
+#define ERROR_FILENAME_EXCED_RANGE 206L
+#endif
+#ifndef ERROR_NOT_SAME_DEVICE
+#define ERROR_NOT_SAME_DEVICE 17L
+#endif
+#ifndef NO_ERROR
+#define NO_ERROR 0L
+#endif
+
 // Attributes.
 #define FILE_ATTRIBUTE_READONLY 0x00000001u
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002u
@@ -89,12 +112,13 @@ struct WIN32_FIND_DATAW {
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 using PWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
-// Attributes and folders.
+// Attributes and folders. A file is read-only when it has no write permission bit; as on Windows,
+// a read-only file cannot be opened for writing, replaced or deleted (also by root).
 DWORD GetFileAttributesW(LPCWSTR path);  // INVALID_FILE_ATTRIBUTES when missing
 BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);  // only READONLY changes anything (mode bits)
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attrs);  // ERROR_ALREADY_EXISTS when present
 BOOL RemoveDirectoryW(LPCWSTR path);
-BOOL DeleteFileW(LPCWSTR path);
+BOOL DeleteFileW(LPCWSTR path);  // ERROR_ACCESS_DENIED for a read-only file or a folder
 BOOL PathFileExistsW(LPCWSTR path);
 
 // Copying and moving. A copy that replaces a file writes a temporary file and renames it into place.
@@ -115,8 +139,10 @@ BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
 
 // Folder listing. Patterns are "folder\\*", "folder\\*.ext" or any '*'/'?' pattern in the last piece
-// (matched without regard to case, like Windows). "." and ".." are listed; symbolic links are
-// reported with their target's attributes plus FILE_ATTRIBUTE_REPARSE_POINT, so walkers can skip them.
+// (matched without regard to case, like Windows; "*.*" matches every name). "." and ".." come first.
+// Entries that are symbolic links are never reported as folders: a link to a folder has only
+// FILE_ATTRIBUTE_REPARSE_POINT, so a walker that descends into folders never follows one (no loops).
+// A link to a file reports its target's attributes and size plus FILE_ATTRIBUTE_REPARSE_POINT.
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);  // INVALID_HANDLE_VALUE on failure
 BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);  // FALSE + ERROR_NO_MORE_FILES at the end
 BOOL FindClose(HANDLE find);
@@ -147,6 +173,12 @@ std::wstring DocumentsFolder();
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes);
 // Reads a whole file. FALSE with the last error when it cannot be opened or read.
 BOOL ReadWholeFile(std::wstring_view path, std::string& bytes);
+
+// Resolver of module handles other than null (installed by the dynamic-loading layer): fills the
+// module's file path and returns true. Without one, or when it returns false, every module handle
+// names the running program's file.
+using ModuleFileResolver = bool (*)(HMODULE module, std::wstring& path);
+void SetModuleFileResolver(ModuleFileResolver resolver);
 
 // Test hook: when set, called before each step of an atomic replace ("write", "sync", "rename");
 // returning a non-zero errno makes that step fail with it. Not for production code.
