@@ -54,7 +54,7 @@ std::string IsoTimeNow() {
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
-  char text[40];
+  char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                 static_cast<int>(millis));
@@ -269,6 +269,18 @@ ObjectFiles::CompleteResult ObjectFiles::Complete(
   std::error_code ignored;
   fs::remove_all(folder, ignored);
   return CompleteResult::kDone;
+}
+
+bool ObjectFiles::Abort(std::string_view bucket, std::string_view key, std::string_view uploadId) {
+  {
+    std::lock_guard lock(mutex_);
+    auto it = uploads_.find(std::string(uploadId));
+    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) return false;
+    uploads_.erase(it);
+  }
+  std::error_code ignored;
+  fs::remove_all(UploadFolder(uploadId), ignored);
+  return true;
 }
 
 size_t ObjectFiles::OpenUploads() const {

@@ -52,6 +52,8 @@ class ObjectFiles {
   // `parts` holds (part number, ETag as the client sent it) in document order.
   CompleteResult Complete(std::string_view bucket, std::string_view key, std::string_view uploadId,
                           const std::vector<std::pair<int, std::string>>& parts, ObjectMeta& meta);
+  // Drops an upload and its parts; false when it is unknown.
+  bool Abort(std::string_view bucket, std::string_view key, std::string_view uploadId);
   size_t OpenUploads() const;
 
  private:

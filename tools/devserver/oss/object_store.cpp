@@ -3,8 +3,7 @@
 #include "tools/devserver/oss/object_files.h"
 #include "tools/devserver/oss/store_crypto.h"
 #include "tools/devserver/oss/store_signature.h"
-
-#include <pugixml.hpp>
+#include "tools/devserver/oss/store_xml.h"
 
 #include <ctime>
 #include <vector>
@@ -107,6 +106,9 @@ RequestKind Classify(const Request& request, const Target& target) {
       if (QueryValue(q, "uploadId")) return RequestKind::kCompleteMultipart;
       if (QueryValue(q, "delete")) return RequestKind::kDeleteMultiple;
       return RequestKind::kOther;
+    case http::verb::delete_:
+      if (QueryValue(q, "uploadId")) return RequestKind::kAbortMultipart;
+      return RequestKind::kOther;
     default:
       return RequestKind::kOther;
   }
@@ -134,13 +136,14 @@ struct ObjectStore::Impl {
   std::chrono::seconds skew{0};
   uint64_t requestIds = 0;
 
-  FaultAction CountAndPickFault(RequestKind kind) {
+  FaultAction CountAndPickFault(RequestKind kind, const std::string& key) {
     std::lock_guard lock(mutex);
     ++counts[kind];
     ++counts[RequestKind::kAny];
     FaultAction action = FaultAction::kNone;
     for (auto& active : faults) {
       if (active.rule.kind != RequestKind::kAny && active.rule.kind != kind) continue;
+      if (!active.rule.keyContains.empty() && key.find(active.rule.keyContains) == std::string::npos) continue;
       ++active.seen;
       if (action == FaultAction::kNone && active.seen >= active.rule.nth &&
           active.seen < active.rule.nth + active.rule.count) {
@@ -371,17 +374,25 @@ struct ObjectStore::Impl {
   }
 
   Response Complete(const Request& request, const Target& target, std::string_view bucket) {
-    pugi::xml_document document;
-    if (!document.load_buffer(request.body().data(), request.body().size())) {
+    auto malformed = [&] {
       return Error(request, http::status::bad_request, "MalformedXML",
                    "The XML you provided was not well-formed or did not validate against our "
                    "published schema.",
                    bucket);
-    }
+    };
+    const auto documents = ElementContents(request.body(), "CompleteMultipartUpload");
+    if (documents.size() != 1) return malformed();
     std::vector<std::pair<int, std::string>> parts;
-    for (auto part : document.child("CompleteMultipartUpload").children("Part")) {
-      parts.emplace_back(part.child("PartNumber").text().as_int(-1),
-                         part.child("ETag").text().as_string());
+    for (std::string_view part : ElementContents(documents.front(), "Part")) {
+      const auto numbers = ElementContents(part, "PartNumber");
+      const auto etags = ElementContents(part, "ETag");
+      if (numbers.size() != 1 || etags.size() != 1) return malformed();
+      const std::string numberText(numbers.front());
+      char* end = nullptr;
+      const long number = std::strtol(numberText.c_str(), &end, 10);
+      auto etag = DecodeXmlText(etags.front());
+      if (numberText.empty() || *end != '\0' || !etag) return malformed();
+      parts.emplace_back(static_cast<int>(number), std::move(*etag));
     }
     ObjectMeta meta;
     switch (files.Complete(bucket, target.key, *QueryValue(target.query, "uploadId"), parts, meta)) {
@@ -416,19 +427,23 @@ struct ObjectStore::Impl {
       return Error(request, http::status::bad_request, "InvalidDigest",
                    "Missing required header for this request: Content-MD5.", bucket);
     }
-    pugi::xml_document document;
-    if (!document.load_buffer(request.body().data(), request.body().size())) {
+    auto malformed = [&] {
       return Error(request, http::status::bad_request, "MalformedXML",
                    "The XML you provided was not well-formed.", bucket);
-    }
-    auto root = document.child("Delete");
+    };
+    const auto documents = ElementContents(request.body(), "Delete");
+    if (documents.size() != 1) return malformed();
     std::vector<std::string> keys;
-    for (auto object : root.children("Object")) keys.emplace_back(object.child("Key").text().as_string());
-    if (!root || keys.size() > kMaxDeleteKeys) {
-      return Error(request, http::status::bad_request, "MalformedXML",
-                   "The XML you provided was not well-formed.", bucket);
+    for (std::string_view object : ElementContents(documents.front(), "Object")) {
+      const auto names = ElementContents(object, "Key");
+      if (names.size() != 1) return malformed();
+      auto key = DecodeXmlText(names.front());
+      if (!key) return malformed();
+      keys.push_back(std::move(*key));
     }
-    const bool quiet = std::string_view(root.child("Quiet").text().as_string()) == "true";
+    if (keys.size() > kMaxDeleteKeys) return malformed();
+    const auto quietFlags = ElementContents(documents.front(), "Quiet");
+    const bool quiet = quietFlags.size() == 1 && quietFlags.front() == "true";
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DeleteResult>\n";
     for (const auto& key : keys) {
       files.Remove(bucket, key);
@@ -460,6 +475,12 @@ struct ObjectStore::Impl {
       case RequestKind::kUploadPart: return UploadPart(request, target, bucket);
       case RequestKind::kCompleteMultipart: return Complete(request, target, bucket);
       case RequestKind::kDeleteMultiple: return DeleteMultiple(request, bucket);
+      case RequestKind::kAbortMultipart:
+        if (!files.Abort(bucket, target.key, *QueryValue(target.query, "uploadId"))) {
+          return Error(request, http::status::not_found, "NoSuchUpload", "The specified upload does not exist.",
+                       bucket);
+        }
+        return Reply(request, http::status::no_content, "");
       default:
         if (request.method() == http::verb::delete_) return DeleteOne(request, target, bucket);
         return Error(request, http::status::method_not_allowed, "MethodNotAllowed",
@@ -482,7 +503,7 @@ Response ObjectStore::Handle(const Request& request, std::string_view bucket, De
   delivery = Delivery{};
   const Target target = ParseTarget(Sv(request.target()));
   const RequestKind kind = Classify(request, target);
-  const FaultAction fault = impl.CountAndPickFault(kind);
+  const FaultAction fault = impl.CountAndPickFault(kind, target.key);
   switch (fault) {
     case FaultAction::kStatus500:
       return impl.Error(request, http::status::internal_server_error, "InternalError",
@@ -574,6 +595,8 @@ int ObjectStore::SignatureFailures() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->signatureFailures;
 }
+
+size_t ObjectStore::OpenUploads() const { return impl_->files.OpenUploads(); }
 
 std::string BucketFromHost(std::string_view host) {
   const auto colon = host.rfind(':');

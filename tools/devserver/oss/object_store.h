@@ -31,6 +31,7 @@ enum class RequestKind {
   kUploadPart,
   kCompleteMultipart,
   kDeleteMultiple,
+  kAbortMultipart,
   kOther,
 };
 
@@ -55,6 +56,8 @@ struct FaultRule {
   int nth = 1;
   int count = 1;
   FaultAction action = FaultAction::kNone;
+  // When not empty, only requests whose decoded object key contains this text count.
+  std::string keyContains;
 };
 
 // What the transport has to do besides sending `response` (set by Handle for faults that a
@@ -85,6 +88,8 @@ class ObjectStore {
   bool HasObject(std::string_view bucket, std::string_view key) const;
   int RequestCount(RequestKind kind) const;
   int SignatureFailures() const;
+  // Multipart uploads started and neither completed nor aborted.
+  size_t OpenUploads() const;
 
  private:
   struct Impl;

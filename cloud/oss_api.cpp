@@ -1,0 +1,287 @@
+#include "cloud/oss_api.h"
+
+#include "cloud/content_type.h"
+#include "cloud/io_service_pool.h"
+#include "core/encoding.h"
+#include "core/settings.h"
+
+#include <boost/asio/post.hpp>
+#include <pugixml.hpp>
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kConnectionError = "连接错误";
+// A listing never asks for more pages than this, whatever the service answers.
+constexpr int kMaxListingPages = 100000;
+
+int CodeOf(const std::map<std::string, std::string>& header) {
+  auto it = header.find("responeCode");
+  if (it == header.end()) return -1;
+  char* end = nullptr;
+  const long code = std::strtol(it->second.c_str(), &end, 10);
+  return end == it->second.c_str() ? -1 : static_cast<int>(code);
+}
+
+bool IsTransportFailure(const std::map<std::string, std::string>& header) {
+  auto it = header.find("responeCode");
+  return it == header.end() || it->second == "-1";
+}
+
+// A header value by name, also when the service spelled the name in another case.
+std::string HeaderValue(const std::map<std::string, std::string>& header, const std::string& name) {
+  if (auto it = header.find(name); it != header.end()) return it->second;
+  for (const auto& [key, value] : header) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        })) {
+      return value;
+    }
+  }
+  return {};
+}
+
+// CHttp has already turned the body into ANSI when the reply declared UTF-8.
+bool BodyAlreadyAnsi(const std::map<std::string, std::string>& header) {
+  for (const auto& [key, value] : header) {
+    if (value.find("charset=UTF-8") != std::string::npos || value.find("charset=utf-8") != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string BodyText(const std::unique_ptr<char[]>& body, int length) {
+  return body ? std::string(body.get(), static_cast<size_t>(length)) : std::string();
+}
+
+std::string EncodeForUrl(const std::string& ansiText) { return CURLEncode::URLEncode(AnsiToUtf8(ansiText)); }
+
+std::string EscapeXmlKey(const std::string& key) {
+  std::string escaped = ReplaceAll(key, "&", "&amp;");
+  escaped = ReplaceAll(escaped, "<", "&lt;");
+  return ReplaceAll(escaped, ">", "&gt;");
+}
+
+}  // namespace
+
+struct COssApi::Shared {
+  Shared(const std::string& id, const std::string& secret, std::string endpointHost)
+      : http(id, secret), endpoint(std::move(endpointHost)) {}
+  CHttp http;
+  const std::string endpoint;
+};
+
+COssApi::COssApi(const std::string& accessKeyId, const std::string& accessKeySecret, const std::string* endpoint)
+    : shared_(std::make_shared<Shared>(accessKeyId, accessKeySecret, endpoint ? *endpoint : std::string())) {}
+
+COssApi::~COssApi() = default;
+
+std::string COssApi::ObjectUrl(const std::string& bucket, const std::string& objectName) const {
+  return "http://" + bucket + "." + shared_->endpoint + "/" + EncodeForUrl(objectName);
+}
+
+void COssApi::ListObjects(const std::string& bucket, const std::string& prefix, const std::string& delimiter,
+                          const std::string& marker, const std::string& maxKeys, objectList* list,
+                          OssResultCallback callback) {
+  std::shared_ptr<objectList> record(list);
+  if (!record) {
+    record = std::make_shared<objectList>();
+    record->bucket = bucket;
+    record->prefix = prefix;
+    record->delimiter = delimiter;
+  }
+  RequestPage(shared_, std::move(record), marker, maxKeys, std::move(callback));
+}
+
+void COssApi::RequestPage(const std::shared_ptr<Shared>& shared, std::shared_ptr<objectList> list,
+                          const std::string& marker, const std::string& maxKeys, OssResultCallback callback) {
+  std::string url = "http://" + list->bucket + "." + shared->endpoint + "/?max-keys=" + CURLEncode::URLEncode(maxKeys) +
+                    "&prefix=" + EncodeForUrl(list->prefix) + "&delimiter=" + EncodeForUrl(list->delimiter);
+  if (!marker.empty()) url += "&marker=" + EncodeForUrl(marker);
+  shared->http.Get(url, [shared, list, marker, callback = std::move(callback)](
+                            std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length) {
+    OnListObjects(shared, std::move(header), std::move(body), length, list, marker, callback);
+  });
+}
+
+void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std::string, std::string> header,
+                            std::unique_ptr<char[]> body, int length, const std::shared_ptr<objectList>& list,
+                            const std::string& marker, const OssResultCallback& callback) {
+  if (IsTransportFailure(header)) return callback(-1, kConnectionError, nullptr);
+  const int code = CodeOf(header);
+  if (!body) return callback(code, "", nullptr);
+  const bool alreadyAnsi = BodyAlreadyAnsi(header);
+  const std::string raw = BodyText(body, length);
+  body.reset();
+  const std::string text = alreadyAnsi ? raw : Utf8ToAnsi(raw);
+  if (code < 200 || code > 299) return callback(code, text, list.get());
+
+  pugi::xml_document document;
+  const pugi::xml_node result =
+      document.load_buffer(raw.data(), raw.size()) ? document.child("ListBucketResult") : pugi::xml_node();
+  if (!result) return callback(-1, kConnectionError, nullptr);  // a page that is no listing
+  auto field = [&](const char* value) { return alreadyAnsi ? std::string(value) : Utf8ToAnsi(value); };
+
+  for (pugi::xml_node contents : result.children("Contents")) {
+    auto info = std::make_unique<objectInfo>();
+    info->key = field(contents.child_value("Key"));
+    info->lastModified = field(contents.child_value("LastModified"));
+    info->size = std::strtoll(contents.child_value("Size"), nullptr, 10);
+    list->objects.push_back(std::move(info));
+  }
+  for (pugi::xml_node prefixes : result.children("CommonPrefixes")) {
+    list->commonPrefixes.push_back(field(prefixes.child_value("Prefix")));
+  }
+  list->nextMarker = field(result.child_value("NextMarker"));
+  ++list->pages;
+
+  // The listing ends when the service says so, and also when a marker would not move it on.
+  const bool truncated = std::string_view(result.child_value("IsTruncated")) != "false";
+  const bool goOn = !list->nextMarker.empty() && truncated && list->nextMarker != marker &&
+                    list->pages < kMaxListingPages;
+  if (!goOn) {
+    if (!truncated) list->nextMarker.clear();
+    return callback(code, text, list.get());
+  }
+  const std::string next = list->nextMarker;
+  RequestPage(shared, list, next, "100", callback);
+}
+
+void COssApi::PutObject(const std::string& bucket, const std::string& filePath, const std::string& objectName,
+                        OssResultCallback callback) {
+  const std::string path = ReplaceAll(filePath, "\\", "/");
+  std::string name = objectName;
+  if (name.empty()) {
+    const auto slash = path.rfind('/');
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+  }
+  shared_->http.Put(
+      ObjectUrl(bucket, name), path, GetContentType(path),
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]>, int length) {
+        OnPutObject(std::move(header), length, callback);
+      },
+      false, 0, 0);
+}
+
+void COssApi::OnPutObject(std::map<std::string, std::string> header, int, const OssResultCallback& callback) {
+  if (IsTransportFailure(header)) return callback(-1, "", nullptr);
+  callback(CodeOf(header), HeaderValue(header, "ETag"), nullptr);
+}
+
+void COssApi::CreateFolder(const std::string& bucket, const std::string& folderName, OssResultCallback callback) {
+  shared_->http.Put(
+      ObjectUrl(bucket, folderName + "/"), "", "",
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
+                                       int length) { OnCreateFolder(std::move(header), std::move(body), length, callback); },
+      true, 0, 0);
+}
+
+void COssApi::OnCreateFolder(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
+                             const OssResultCallback& callback) {
+  if (IsTransportFailure(header)) return callback(-1, "", nullptr);
+  callback(CodeOf(header), BodyText(body, length), nullptr);
+}
+
+void COssApi::InitMultipartUpload(const std::string& bucket, const std::string& objectName,
+                                  OssResultCallback callback) {
+  shared_->http.Post(ObjectUrl(bucket, objectName) + "?uploads", "",
+                     [callback = std::move(callback)](std::map<std::string, std::string> header,
+                                                      std::unique_ptr<char[]> body, int length) {
+                       OnInitMultipartUpload(std::move(header), std::move(body), length, callback);
+                     },
+                     true);
+}
+
+void COssApi::OnInitMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
+                                    int length, const OssResultCallback& callback) {
+  if (IsTransportFailure(header)) return callback(-1, kConnectionError, nullptr);
+  const int code = CodeOf(header);
+  if (!body) return callback(code, "", nullptr);
+  const std::string text = BodyText(body, length);
+  if (code >= 200 && code <= 299 && text.find("<UploadId>") == std::string::npos) {
+    return callback(-1, kConnectionError, nullptr);  // accepted, but no upload id to go on with
+  }
+  callback(code, GetTextBetween(text, "<UploadId>", "</UploadId>"), nullptr);
+}
+
+void COssApi::UploadPart(const std::string& bucket, const std::string& objectName, const std::string& filePath,
+                         const std::string& uploadId, int partIndex, int64_t offset, int64_t length,
+                         OssResultCallback callback) {
+  const std::string url = ObjectUrl(bucket, ReplaceAll(objectName, "\\", "/")) +
+                          "?partNumber=" + std::to_string(partIndex + 1) + "&uploadId=" + CURLEncode::URLEncode(uploadId);
+  if (length <= 0) {
+    // A part always has bytes; a length of 0 would send the whole file instead.
+    return boost::asio::post(GetIoService()->GetService(), [callback] { callback(-1, "", nullptr); });
+  }
+  shared_->http.Put(
+      url, filePath, "",
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]>, int n) {
+        OnPutObject(std::move(header), n, callback);
+      },
+      false, offset, length);
+}
+
+std::string COssApi::CompleteMultipartUploadXml(const UPTASKList& parts) {
+  std::string xml = "<CompleteMultipartUpload>";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    xml += "<Part><PartNumber>" + std::to_string(i + 1) + "</PartNumber><ETag>" +
+           ReplaceAll(parts[i]->etag, "\"", "") + "</ETag></Part>";
+  }
+  return xml + "</CompleteMultipartUpload>";
+}
+
+void COssApi::CompleteMultipartUpload(const std::string& bucket, const std::string& objectName,
+                                      const std::string& uploadId, const UPTASKList& parts,
+                                      OssResultCallback callback) {
+  const std::string xml = CompleteMultipartUploadXml(parts);
+  WriteRunLogA(xml.c_str());
+  // The part list is data; it is never taken for the name of a file.
+  shared_->http.Post(ObjectUrl(bucket, objectName) + "?uploadId=" + CURLEncode::URLEncode(uploadId), xml,
+                     [callback = std::move(callback)](std::map<std::string, std::string> header,
+                                                      std::unique_ptr<char[]> body, int length) {
+                       OnCompleteMultipartUpload(std::move(header), std::move(body), length, callback);
+                     },
+                     true);
+}
+
+void COssApi::OnCompleteMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
+                                        int length, const OssResultCallback& callback) {
+  if (IsTransportFailure(header)) return callback(-1, "", nullptr);
+  callback(CodeOf(header), BodyText(body, length), nullptr);
+}
+
+void COssApi::AbortMultipartUpload(const std::string& bucket, const std::string& objectName,
+                                   const std::string& uploadId, OssResultCallback callback) {
+  shared_->http.Delete(ObjectUrl(bucket, objectName) + "?uploadId=" + CURLEncode::URLEncode(uploadId),
+                       [callback = std::move(callback)](std::map<std::string, std::string> header,
+                                                        std::unique_ptr<char[]> body, int length) {
+                         if (IsTransportFailure(header)) return callback(-1, "", nullptr);
+                         callback(CodeOf(header), BodyText(body, length), nullptr);
+                       });
+}
+
+std::string COssApi::DeleteObjectsXml(const std::vector<std::string>& keys) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Delete><Quiet>true</Quiet> ";
+  for (const auto& key : keys) xml += "<Object><Key>" + EscapeXmlKey(key) + "</Key></Object>";
+  return xml + "</Delete>";
+}
+
+void COssApi::DeleteObjects(const std::string& bucket, const std::vector<std::string>& keys,
+                            OssResultCallback callback) {
+  shared_->http.Post("http://" + bucket + "." + shared_->endpoint + "/?delete", AnsiToUtf8(DeleteObjectsXml(keys)),
+                     [callback = std::move(callback)](std::map<std::string, std::string> header,
+                                                      std::unique_ptr<char[]> body, int length) {
+                       OnDeleteObjects(std::move(header), std::move(body), length, callback);
+                     },
+                     true);
+}
+
+void COssApi::OnDeleteObjects(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
+                              const OssResultCallback& callback) {
+  if (IsTransportFailure(header)) return callback(-1, "", nullptr);
+  callback(CodeOf(header), BodyText(body, length), nullptr);
+}

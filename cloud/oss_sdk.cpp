@@ -1,0 +1,316 @@
+#include "cloud/oss_sdk.h"
+
+#include "cloud/io_service_pool.h"
+#include "core/encoding.h"
+
+#include <boost/asio/post.hpp>
+
+#include <deque>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Hands (code, text) pairs to a function in the order they were queued, one call at a time, and
+// never from inside the lock of the state that queued them: the thread that finds the queue idle
+// drains it, others only add to it.
+class OrderedReporter {
+ public:
+  explicit OrderedReporter(OssResultCallback function) : function_(std::move(function)) {}
+
+  void Enqueue(int code, std::string text) {
+    std::lock_guard lock(mutex_);
+    queue_.emplace_back(code, std::move(text));
+  }
+
+  void Drain() {
+    {
+      std::lock_guard lock(mutex_);
+      if (draining_) return;
+      draining_ = true;
+    }
+    while (true) {
+      std::pair<int, std::string> next;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+          draining_ = false;
+          return;
+        }
+        next = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      if (function_) function_(next.first, std::move(next.second), nullptr);
+    }
+  }
+
+ private:
+  OssResultCallback function_;
+  std::mutex mutex_;
+  std::deque<std::pair<int, std::string>> queue_;
+  bool draining_ = false;
+};
+
+bool IsSuccess(int code) { return code >= 200 && code <= 299; }
+
+}  // namespace
+
+struct COssSdk::Credentials {
+  std::string accessKeyId;
+  std::string accessKeySecret;
+  std::string endpoint;
+
+  std::shared_ptr<COssApi> NewClient() const {
+    return std::make_shared<COssApi>(accessKeyId, accessKeySecret, &endpoint);
+  }
+};
+
+// One UploadFiles call.
+struct COssSdk::Upload {
+  Upload(std::shared_ptr<const Credentials> c, OssResultCallback function)
+      : credentials(std::move(c)), reporter(std::move(function)) {}
+
+  std::shared_ptr<const Credentials> credentials;
+  std::recursive_mutex lock;  // guards everything below
+  std::vector<std::unique_ptr<UPTASK>> tasks;
+  std::vector<std::shared_ptr<COssApi>> lanes;  // null once a lane is released
+  OrderedReporter reporter;
+  bool finished = false;
+};
+
+// One multipart attempt of one file.
+struct COssSdk::Multipart {
+  Multipart(std::shared_ptr<const Credentials> c, OssResultCallback function)
+      : credentials(std::move(c)), reporter(std::move(function)) {}
+
+  std::shared_ptr<const Credentials> credentials;
+  std::string bucket, key, localPath;
+  int lanesAsked = 0;
+  std::recursive_mutex lock;  // guards everything below
+  std::string uploadId;
+  std::vector<std::unique_ptr<UPTASK>> parts;
+  std::vector<std::shared_ptr<COssApi>> lanes;
+  bool completionRequested = false;
+  OrderedReporter reporter;
+};
+
+COssSdk::COssSdk(const std::string& accessKeyId, const std::string& accessKeySecret, const std::string* endpoint)
+    : COssApi(accessKeyId, accessKeySecret, endpoint),
+      accessKeyId_(accessKeyId),
+      accessKeySecret_(accessKeySecret),
+      endpoint_(endpoint),
+      credentials_(std::make_shared<Credentials>(
+          Credentials{accessKeyId, accessKeySecret, endpoint ? *endpoint : std::string()})) {}
+
+COssSdk::~COssSdk() = default;
+
+void COssSdk::UploadFiles(UPTASKList tasks, int lanesAsked, OssResultCallback callback) {
+  auto upload = std::make_shared<Upload>(credentials_, std::move(callback));
+  std::unique_lock lock(upload->lock);
+  for (UPTASK* task : tasks) upload->tasks.emplace_back(task);
+  const int count = static_cast<int>(upload->tasks.size());
+  const int lanes = std::max(0, std::min(lanesAsked, count));
+  if (lanes == 0) {
+    // Nothing can be started, so no completion would ever report the end.
+    upload->finished = true;
+    upload->reporter.Enqueue(200, "ok");
+    lock.unlock();
+    boost::asio::post(GetIoService()->GetService(), [upload] { upload->reporter.Drain(); });
+    return;
+  }
+  for (int i = 0; i < lanes; ++i) upload->lanes.push_back(upload->credentials->NewClient());
+  for (int i = 0; i < count; ++i) {
+    upload->tasks[i]->index = i;
+    upload->tasks[i]->laneClient = upload->lanes[i % lanes];
+  }
+  for (int i = 0; i < lanes; ++i) StartTask(upload, i, i);
+  lock.unlock();
+  upload->reporter.Drain();
+}
+
+// Called with the upload's lock held.
+void COssSdk::StartTask(const std::shared_ptr<Upload>& upload, int taskIndex, int lane) {
+  UPTASK& task = *upload->tasks[taskIndex];
+  auto done = [upload, taskIndex, lane](int code, std::string text, void*) {
+    OnPutObjectDone(upload, taskIndex, lane, code, text);
+  };
+  if (GetFileLength(task.localPath) > static_cast<int64_t>(kPartSize)) {
+    // Also a retry goes up in parts again, under a new upload id.
+    StartMultipart(upload->credentials, task.bucket, task.key, task.localPath, 5, std::move(done));
+    return;
+  }
+  upload->reporter.Enqueue(1000, "端口" + std::to_string(lane) + " 正在上传：" + task.key);
+  upload->lanes[lane]->PutObject(task.bucket, task.localPath, task.key, std::move(done));
+}
+
+void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskIndex, int lane, int code,
+                              const std::string& text) {
+  {
+    std::lock_guard lock(upload->lock);
+    if (code == 1000 || code == 1100) {
+      upload->reporter.Enqueue(code, text);
+    } else if (!upload->finished) {
+      UPTASK& task = *upload->tasks[taskIndex];
+      if (IsSuccess(code)) {
+        task.done = 1;
+        task.etag = text;
+        upload->reporter.Enqueue(code, task.localPath);
+      } else if (++task.attempts >= kMaxFileAttempts) {
+        upload->reporter.Enqueue(1001, "文件：" + task.localPath + "经过五次上传，仍然上传失败，这是一个悲剧!");
+      }
+      const int lanes = static_cast<int>(upload->lanes.size());
+      int next = -1;
+      for (int j = 0; j < static_cast<int>(upload->tasks.size()); ++j) {
+        const UPTASK& candidate = *upload->tasks[j];
+        if (candidate.attempts < kMaxFileAttempts && !candidate.done && j % lanes == lane) {
+          next = j;
+          break;
+        }
+      }
+      if (next >= 0) {
+        StartTask(upload, next, lane);
+      } else {
+        // No request refers to the lane client, so it can go at once.
+        upload->lanes[lane].reset();
+        task.laneClient.reset();
+      }
+      bool pending = false;
+      for (const auto& candidate : upload->tasks) {
+        if (candidate->attempts < kMaxFileAttempts && !candidate->done) pending = true;
+      }
+      if (!pending) {
+        upload->finished = true;
+        upload->reporter.Enqueue(200, "ok");
+      }
+    }
+  }
+  upload->reporter.Drain();
+}
+
+void COssSdk::MultipartUpload(const std::string& bucket, const std::string& key, const std::string& localPath,
+                              int lanes, OssResultCallback callback) {
+  StartMultipart(credentials_, bucket, key, localPath, lanes, std::move(callback));
+}
+
+void COssSdk::StartMultipart(const std::shared_ptr<const Credentials>& credentials, const std::string& bucket,
+                             const std::string& key, const std::string& localPath, int lanes,
+                             OssResultCallback callback) {
+  auto multipart = std::make_shared<Multipart>(credentials, std::move(callback));
+  multipart->bucket = bucket;
+  multipart->key = key;
+  multipart->localPath = localPath;
+  multipart->lanesAsked = lanes;
+  credentials->NewClient()->InitMultipartUpload(
+      bucket, key, [multipart](int code, std::string text, void*) { OnInitMultipartUpload(multipart, code, text); });
+}
+
+void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart, int code, const std::string& text) {
+  {
+    std::lock_guard lock(multipart->lock);
+    const int64_t size = GetFileLength(multipart->localPath);
+    const uint64_t partCount = size > 0 ? (static_cast<uint64_t>(size) + kPartSize - 1) / kPartSize : 0;
+    if (!IsSuccess(code) || partCount == 0 || partCount > kMaxParts) {
+      if (IsSuccess(code)) {
+        // The file vanished or is too large for 1 MiB parts: drop the upload, fail the attempt.
+        multipart->credentials->NewClient()->AbortMultipartUpload(multipart->bucket, multipart->key, text,
+                                                                  [](int, std::string, void*) {});
+        multipart->reporter.Enqueue(-1, "");
+      } else {
+        multipart->reporter.Enqueue(code, text);
+      }
+    } else {
+      multipart->uploadId = text;
+      for (uint64_t k = 0; k < partCount; ++k) {
+        auto part = std::make_unique<UPTASK>();
+        part->bucket = multipart->bucket;
+        part->key = multipart->key;
+        part->localPath = multipart->localPath;
+        part->uploadId = text;
+        part->index = static_cast<int>(k);
+        part->offset = k * kPartSize;
+        part->length = std::min<uint64_t>(kPartSize, static_cast<uint64_t>(size) - part->offset);
+        multipart->parts.push_back(std::move(part));
+      }
+      const int lanes = static_cast<int>(std::max<uint64_t>(
+          1, std::min<uint64_t>(static_cast<uint64_t>(std::max(1, multipart->lanesAsked)), partCount)));
+      for (int i = 0; i < lanes; ++i) multipart->lanes.push_back(multipart->credentials->NewClient());
+      for (size_t k = 0; k < multipart->parts.size(); ++k) multipart->parts[k]->laneClient = multipart->lanes[k % lanes];
+      multipart->reporter.Enqueue(1000, "分块上传：" + multipart->localPath + " 同时io数：" + std::to_string(lanes) +
+                                            " 文件分块数：" + std::to_string(partCount));
+      for (int i = 0; i < lanes; ++i) {
+        const UPTASK& part = *multipart->parts[i];
+        multipart->lanes[i]->UploadPart(part.bucket, part.key, part.localPath, part.uploadId, part.index,
+                                        static_cast<int64_t>(part.offset), static_cast<int64_t>(part.length),
+                                        [multipart, i](int c, std::string t, void*) {
+                                          OnUploadPartDone(multipart, i, i, c, t);
+                                        });
+      }
+    }
+  }
+  multipart->reporter.Drain();
+}
+
+void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int partIndex, int lane, int code,
+                               const std::string& text) {
+  {
+    std::lock_guard lock(multipart->lock);
+    UPTASK& part = *multipart->parts[partIndex];
+    const std::string name = multipart->localPath + "分块--" + std::to_string(partIndex);
+    if (code == 200 && !text.empty()) {
+      part.done = 1;
+      part.etag = text;
+      multipart->reporter.Enqueue(1100, name + " 上传成功");
+    } else {
+      ++part.attempts;
+      multipart->reporter.Enqueue(1000, name + " 上传失败，重新上传");
+    }
+    const int lanes = static_cast<int>(multipart->lanes.size());
+    int next = -1;
+    for (int j = 0; j < static_cast<int>(multipart->parts.size()); ++j) {
+      const UPTASK& candidate = *multipart->parts[j];
+      if (candidate.attempts < kMaxPartAttempts && !candidate.done && j % lanes == lane) {
+        next = j;
+        break;
+      }
+    }
+    if (next >= 0) {
+      const UPTASK& nextPart = *multipart->parts[next];
+      multipart->lanes[lane]->UploadPart(nextPart.bucket, nextPart.key, nextPart.localPath, nextPart.uploadId,
+                                         nextPart.index, static_cast<int64_t>(nextPart.offset),
+                                         static_cast<int64_t>(nextPart.length),
+                                         [multipart, next, lane](int c, std::string t, void*) {
+                                           OnUploadPartDone(multipart, next, lane, c, t);
+                                         });
+    } else {
+      multipart->lanes[lane].reset();
+      part.laneClient.reset();
+    }
+    bool pending = false, allDone = true;
+    for (const auto& candidate : multipart->parts) {
+      if (candidate->attempts < kMaxPartAttempts && !candidate->done) pending = true;
+      if (!candidate->done) allDone = false;
+    }
+    if (!pending && !multipart->completionRequested) {
+      multipart->completionRequested = true;
+      auto client = multipart->credentials->NewClient();
+      if (allDone) {
+        UPTASKList list;
+        for (const auto& p : multipart->parts) list.push_back(p.get());
+        client->CompleteMultipartUpload(multipart->bucket, multipart->key, multipart->uploadId, list,
+                                        [multipart](int c, std::string t, void*) {
+                                          multipart->reporter.Enqueue(c, std::move(t));
+                                          multipart->reporter.Drain();
+                                        });
+      } else {
+        // A part failed for good: a completion could only fail, and the stored parts would stay
+        // behind. Drop the upload and fail this attempt of the file.
+        client->AbortMultipartUpload(multipart->bucket, multipart->key, multipart->uploadId,
+                                     [](int, std::string, void*) {});
+        multipart->reporter.Enqueue(-1, "");
+      }
+      multipart->parts.clear();
+    }
+  }
+  multipart->reporter.Drain();
+}
