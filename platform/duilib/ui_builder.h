@@ -1,0 +1,40 @@
+#pragma once
+// Builds a control tree from a skin: a file under the resource folder or XML text. The root
+// element is <Window> with the window's attributes, its <Font>, <Image> and <Default> entries,
+// then one control element that becomes the root of the tree. Tags the library does not know are
+// offered to the callback; a tag nobody knows is skipped with its children and reported.
+
+#include <pugixml.hpp>
+
+#include "duilib/ui_control.h"
+#include "duilib/ui_defs.h"
+
+namespace DuiLib {
+
+class CDialogBuilder {
+ public:
+  CDialogBuilder() = default;
+  // `xml` is a skin file name or XML text starting with '<'; `type` is accepted for the
+  // library's call form and ignored. Null when the skin is missing or unreadable.
+  CControlUI* Create(LPCTSTR xml, LPCTSTR type = nullptr, IDialogBuilderCallback* callback = nullptr,
+                     CPaintManagerUI* manager = nullptr, CControlUI* parent = nullptr);
+  // Builds again from the skin loaded by the last Create.
+  CControlUI* Create(IDialogBuilderCallback* callback = nullptr, CPaintManagerUI* manager = nullptr,
+                     CControlUI* parent = nullptr);
+  const CDuiString& GetLastError() const { return m_error; }
+
+  // A control of the library for a tag name, or null.
+  static CControlUI* CreateStockControl(LPCTSTR tag);
+
+ private:
+  CControlUI* Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager);
+  void ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager);
+
+  pugi::xml_document m_doc;
+  bool m_loaded = false;
+  IDialogBuilderCallback* m_callback = nullptr;
+  CDuiString m_error;
+  int m_includeDepth = 0;
+};
+
+}  // namespace DuiLib

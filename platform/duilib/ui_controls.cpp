@@ -1,0 +1,15 @@
+#include "duilib/ui_controls.h"
+
+namespace DuiLib {
+
+CControlUI* CreateStockWidget(LPCTSTR tag) {
+  CDuiString t(tag);
+  if (t == L"Label") return new CLabelUI;
+  if (t == L"Text") return new CTextUI;
+  if (t == L"Button") return new CButtonUI;
+  if (t == L"Option") return new COptionUI;
+  if (t == L"CheckBox") return new CCheckBoxUI;
+  return nullptr;
+}
+
+}  // namespace DuiLib

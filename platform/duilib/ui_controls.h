@@ -1,0 +1,12 @@
+#pragma once
+// Every control of the library, and the factory the skin builder uses for their tags.
+
+#include "duilib/ui_button.h"
+#include "duilib/ui_container.h"
+#include "duilib/ui_control.h"
+#include "duilib/ui_label.h"
+
+namespace DuiLib {
+// The control for a tag of the skin vocabulary beyond the containers, or null.
+CControlUI* CreateStockWidget(LPCTSTR tag);
+}  // namespace DuiLib

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "duilib/UIlib.h"
+#include "tests/support/temp_home.h"
+
+using namespace DuiLib;
+
+namespace {
+
+// A window with a paint manager that records the notifications it receives.
+class SkinWindow : public CWindowWnd, public INotifyUI {
+ public:
+  explicit SkinWindow(std::wstring xml, IDialogBuilderCallback* callback = nullptr)
+      : xml_(std::move(xml)), callback_(callback) {}
+  LPCTSTR GetWindowClassName() const override { return L"SkinTestWnd"; }
+  void Notify(TNotifyUI& msg) override {
+    seen.push_back(msg.sType.str() + L":" + (msg.pSender ? msg.pSender->GetName().str() : L"") + L":" +
+                   std::to_wstring(msg.wParam));
+  }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_CREATE) {
+      pm.Init(m_hWnd);
+      CDialogBuilder builder;
+      root = builder.Create(xml_.c_str(), nullptr, callback_, &pm);
+      if (root) pm.AttachDialog(root);
+      pm.AddNotifier(this);
+      return 0;
+    }
+    LRESULT lRes = 0;
+    if (pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+  CPaintManagerUI pm;
+  CControlUI* root = nullptr;
+  std::vector<std::wstring> seen;
+
+ private:
+  std::wstring xml_;
+  IDialogBuilderCallback* callback_;
+};
+
+RECT Pos(CPaintManagerUI& pm, LPCTSTR name) {
+  CControlUI* c = pm.FindControl(name);
+  return c ? c->GetPos() : RECT{-1, -1, -1, -1};
+}
+
+void Click(HWND hwnd, CControlUI* c) {
+  const RECT& r = c->GetPos();
+  LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, at);
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+const wchar_t* kLayoutSkin = LR"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="400,300" caption="0,0,0,30" roundcorner="5,5">
+  <Font name="宋体" size="12" default="true" />
+  <Default name="Button" value="height=&quot;20&quot;" />
+  <VerticalLayout name="root" inset="10,10,10,10" childpadding="5">
+    <HorizontalLayout name="top" height="40">
+      <Button name="fixed" width="100" />
+      <Control name="fill" />
+      <Label name="right" width="50" padding="5,0,5,0" />
+    </HorizontalLayout>
+    <Container name="middle">
+      <Button name="floating" float="true" pos="20,15,70,35" />
+    </Container>
+    <Button name="defaulted" width="60" />
+    <Unknown name="skipped"><Button name="insideSkipped" /></Unknown>
+  </VerticalLayout>
+</Window>)";
+
+}  // namespace
+
+TEST(Skin, LaysOutFixedSharedPaddedAndFloatingControlsLikeTheLibrary) {
+  SkinWindow w(kLayoutSkin);
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 400, 300);
+  ASSERT_NE(hwnd, nullptr);
+  ASSERT_NE(w.root, nullptr);
+  w.pm.ReSize_AllControl();
+  struct Case {
+    const wchar_t* name;
+    RECT want;
+  } cases[] = {
+      {L"root", {0, 0, 400, 300}},
+      {L"top", {10, 10, 390, 50}},
+      {L"fixed", {10, 10, 110, 30}},           // height from the <Default> list
+      {L"fill", {110, 10, 330, 50}},           // the rest of the row
+      {L"right", {335, 10, 385, 50}},          // padded on both sides
+      {L"middle", {10, 55, 390, 265}},         // shares the height left over
+      {L"floating", {30, 70, 80, 90}},         // relative to its container
+      {L"defaulted", {10, 270, 70, 290}},
+  };
+  for (const auto& c : cases) {
+    RECT got = Pos(w.pm, c.name);
+    EXPECT_TRUE(EqualRect(&got, &c.want)) << "control " << std::string(c.name, c.name + wcslen(c.name)) << " at "
+                                          << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+  }
+  EXPECT_EQ(w.pm.FindControl(L"skipped"), nullptr);
+  EXPECT_EQ(w.pm.FindControl(L"insideSkipped"), nullptr);
+  RECT caption = w.pm.GetCaptionRect();
+  EXPECT_EQ(caption.bottom, 30);
+  EXPECT_EQ(w.pm.GetRoundCorner().cx, 5);
+  POINT inFloating{50, 80};
+  EXPECT_EQ(w.pm.FindControl(inFloating), w.pm.FindControl(L"floating"));
+  DestroyWindow(hwnd);
+}
+
+TEST(Skin, OptionGroupDeselectsBeforeSelectingAndButtonsClick) {
+  SkinWindow w(LR"(<Window size="300,100"><HorizontalLayout>
+      <Option name="a" group="tabs" selected="true" width="50" />
+      <Option name="b" group="tabs" width="50" />
+      <Button name="go" width="50" />
+    </HorizontalLayout></Window>)");
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 300, 100);
+  w.pm.ReSize_AllControl();
+  w.seen.clear();
+  Click(hwnd, w.pm.FindControl(L"b"));
+  Click(hwnd, w.pm.FindControl(L"go"));
+  std::vector<std::wstring> changes;
+  for (auto& s : w.seen)
+    if (s.rfind(L"selectchanged", 0) == 0 || s.rfind(L"click", 0) == 0) changes.push_back(s);
+  EXPECT_EQ(changes, (std::vector<std::wstring>{L"selectchanged:a:0", L"selectchanged:b:1", L"click:b:0", L"click:go:0"}));
+  DestroyWindow(hwnd);
+}
+
+TEST(Skin, ControlTimersArriveAsTimerNotificationsUntilKilled) {
+  SkinWindow w(LR"(<Window size="100,100"><Control name="anim" /></Window>)");
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 100, 100);
+  CControlUI* anim = w.pm.FindControl(L"anim");
+  ASSERT_TRUE(w.pm.SetTimer(anim, 123144, 10));
+  w.seen.clear();
+  MSG msg;
+  int ticks = 0;
+  while (ticks < 2 && GetMessageW(&msg, nullptr, 0, 0)) {
+    DispatchMessageW(&msg);
+    ticks = static_cast<int>(std::count(w.seen.begin(), w.seen.end(), L"timer:anim:123144"));
+  }
+  EXPECT_EQ(ticks, 2);
+  EXPECT_TRUE(w.pm.KillTimer(anim, 123144));
+  EXPECT_FALSE(w.pm.KillTimer(anim, 123144));
+  DestroyWindow(hwnd);
+}
+
+namespace {
+struct PageCallback : IDialogBuilderCallback {
+  CControlUI* CreateControl(LPCTSTR tag) override {
+    if (CDuiString(tag) == L"PageStyleMode") return new CVerticalLayoutUI;
+    return nullptr;
+  }
+};
+}  // namespace
+
+TEST(Skin, CustomTagsComeFromTheCallbackAndTabsShowOneItem) {
+  PageCallback callback;
+  SkinWindow w(LR"(<Window size="200,200"><TabLayout name="switch">
+      <PageStyleMode name="p0"><Label name="inside" /></PageStyleMode>
+      <Control name="p1" />
+    </TabLayout></Window>)",
+               &callback);
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 200, 200);
+  auto* tabs = static_cast<CTabLayoutUI*>(w.pm.FindControl(L"switch"));
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(w.pm.FindControl(L"inside"), nullptr);
+  EXPECT_EQ(tabs->GetCurSel(), 0);
+  EXPECT_TRUE(w.pm.FindControl(L"p0")->IsVisible());
+  EXPECT_FALSE(w.pm.FindControl(L"p1")->IsVisible());
+  tabs->SelectItem(1);
+  EXPECT_FALSE(w.pm.FindControl(L"inside")->IsVisible());
+  EXPECT_TRUE(w.pm.FindControl(L"p1")->IsVisible());
+  DestroyWindow(hwnd);
+}
+
+TEST(Skin, MissingOrBrokenSkinsBuildNothingAndSayWhy) {
+  qxtest::TempDir dir;
+  CPaintManagerUI::SetResourcePath(dir.path().wstring().c_str());
+  std::vector<std::wstring> logged;
+  CPaintManagerUI::SetLogSink([&](const CDuiString& line) { logged.push_back(line.str()); });
+  CDialogBuilder builder;
+  CPaintManagerUI pm;
+  EXPECT_EQ(builder.Create(L"nothing_here.xml", nullptr, nullptr, &pm), nullptr);
+  qxtest::WriteFileBytes(dir.path() / "Broken.xml", "<Window><VerticalLayout></Window>");
+  EXPECT_EQ(builder.Create(L"broken.xml", nullptr, nullptr, &pm), nullptr);  // names match without case
+  EXPECT_EQ(logged.size(), 2u);
+  CPaintManagerUI::SetLogSink(nullptr);
+}
+
+TEST(Skin, RemovingAControlDuringItsOwnClickIsSafe) {
+  struct Remover : INotifyUI {
+    CPaintManagerUI* pm = nullptr;
+    void Notify(TNotifyUI& msg) override {
+      if (msg.sType == L"click") {
+        auto* box = static_cast<CContainerUI*>(pm->FindControl(L"box"));
+        box->Remove(msg.pSender);
+      }
+    }
+  } remover;
+  SkinWindow w(LR"(<Window size="100,100"><VerticalLayout name="box"><Button name="bye" /></VerticalLayout></Window>)");
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 100, 100);
+  remover.pm = &w.pm;
+  w.pm.AddNotifier(&remover);
+  w.pm.ReSize_AllControl();
+  Click(hwnd, w.pm.FindControl(L"bye"));
+  Pump();  // the delayed clean-up runs here
+  EXPECT_EQ(w.pm.FindControl(L"bye"), nullptr);
+  w.pm.RemoveNotifier(&remover);
+  DestroyWindow(hwnd);
+}
