@@ -4,3 +4,4 @@
 #include "mfc/carray.h"
 #include "mfc/cfile.h"
 #include "mfc/cstring.h"
+#include "mfc/afxurl.h"

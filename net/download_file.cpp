@@ -1,0 +1,150 @@
+#include "net/download_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <memory>
+#include <string>
+
+#include "mfc/afxurl.h"
+#include "net/http_socket.h"
+#include "win32/codepage.h"
+
+namespace {
+
+constexpr long kReceiveBlock = 1024;
+constexpr char kErrorPagePrefix[] = "<!DOCTYPE HTML PUBLIC";
+constexpr size_t kWriteBuffer = 1 << 20;  // file writes are gathered; receives stay 1024 bytes
+
+// The temporary file beside the target; removed unless committed.
+class TempFile {
+ public:
+  explicit TempFile(const std::string& target) : target_(target) {
+    std::string pattern = target + ".part-XXXXXX";
+    std::unique_ptr<char[]> name(new char[pattern.size() + 1]);
+    std::memcpy(name.get(), pattern.c_str(), pattern.size() + 1);
+    int fd = ::mkstemp(name.get());
+    if (fd < 0) return;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    path_ = name.get();
+    file_ = ::fdopen(fd, "wb");
+    if (file_ == nullptr) {
+      ::close(fd);
+      return;
+    }
+    buffer_.reset(new char[kWriteBuffer]);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kWriteBuffer);
+  }
+  ~TempFile() {
+    if (file_) std::fclose(file_);
+    if (!path_.empty() && !committed_) ::unlink(path_.c_str());
+  }
+  bool ok() const { return file_ != nullptr; }
+  bool Write(const char* data, size_t n) { return std::fwrite(data, 1, n, file_) == n; }
+  bool Commit() {
+    // The rename makes the file appear whole or not at all to this and other processes.
+    bool failed = std::fflush(file_) != 0;
+    failed |= std::fclose(file_) != 0;
+    file_ = nullptr;
+    if (failed || ::rename(path_.c_str(), target_.c_str()) != 0) return false;
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  std::string target_;
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  std::unique_ptr<char[]> buffer_;
+  bool committed_ = false;
+};
+
+// A whole, non-negative decimal number.
+bool ParseLength(const wchar_t* text, long long& value) {
+  if (*text == L'\0') return false;
+  value = 0;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p < L'0' || *p > L'9' || value > (1LL << 50)) return false;
+    value = value * 10 + (*p - L'0');
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* DownloadResultText(DownloadResult result) {
+  switch (result) {
+    case DownloadResult::kOk: return "ok";
+    case DownloadResult::kBadUrl: return "bad url";
+    case DownloadResult::kConnectFailed: return "cannot connect";
+    case DownloadResult::kNoResponse: return "no response header";
+    case DownloadResult::kHttpStatus: return "http status outside 2xx";
+    case DownloadResult::kNoContentLength: return "no content length";
+    case DownloadResult::kErrorPage: return "html error page";
+    case DownloadResult::kShortBody: return "body shorter than content length";
+    case DownloadResult::kFileError: return "file error";
+  }
+  return "?";
+}
+
+bool DownloadFileBySocket(const CString& url, const CString& filePath) {
+  return DownloadFileBySocketEx(url, filePath) == DownloadResult::kOk;
+}
+
+DownloadResult DownloadFileBySocketEx(const CString& url, const CString& filePath) {
+  if (url.IsEmpty() || filePath.IsEmpty()) return DownloadResult::kBadUrl;
+  DWORD service = 0;
+  CString server, object;
+  INTERNET_PORT port = 0;
+  if (!AfxParseURL(url, service, server, object, port) || service != AFX_INET_SERVICE_HTTP)
+    return DownloadResult::kBadUrl;
+  std::string serverUtf8 = win32::WideToUtf8(server.GetString());
+  std::string objectUtf8 = win32::WideToUtf8(object.GetString());
+
+  CHttpSocket http;
+  long headerLength = 0;
+  http.FormatRequestHeader(serverUtf8.data(), objectUtf8.data(), headerLength, nullptr, nullptr, 0, 0, 0);
+  if (headerLength <= 0) return DownloadResult::kBadUrl;
+  if (!http.Socket() || !http.Connect(serverUtf8.data(), port)) return DownloadResult::kConnectFailed;
+  if (!http.SendRequest()) return DownloadResult::kNoResponse;
+  http.SetTimeout(10000, 0);
+  char line[256];
+  while (http.GetResponseLine(line, sizeof line) != -1) {
+  }
+  int status = http.GetServerState();
+  if (status < 200 || status > 299) return DownloadResult::kHttpStatus;
+  wchar_t lengthText[30] = {0};
+  long long size = 0;
+  if (http.GetField(L"Content-Length", lengthText, 30) <= 0 || !ParseLength(lengthText, size))
+    return DownloadResult::kNoContentLength;
+
+  TempFile file(win32::ToSystemPath(filePath.GetString()));
+  if (!file.ok()) return DownloadResult::kFileError;
+  char block[kReceiveBlock];
+  long long received = 0;
+  bool first = true;
+  while (received < size) {
+    long want = size - received < kReceiveBlock ? static_cast<long>(size - received) : kReceiveBlock;
+    long n = http.Receive(block, want);
+    if (n <= 0) break;
+    if (first) {
+      first = false;
+      constexpr size_t prefix = sizeof kErrorPagePrefix - 1;
+      if (static_cast<size_t>(n) >= prefix && std::memcmp(block, kErrorPagePrefix, prefix) == 0)
+        return DownloadResult::kErrorPage;
+    }
+    if (!file.Write(block, static_cast<size_t>(n))) return DownloadResult::kFileError;
+    received += n;
+  }
+  if (received != size) return DownloadResult::kShortBody;
+  if (!file.Commit()) return DownloadResult::kFileError;
+  return DownloadResult::kOk;
+}

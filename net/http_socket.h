@@ -1,0 +1,67 @@
+#pragma once
+// CHttpSocket: the blocking HTTP/1.1 GET client over one IPv4 TCP socket that every file download
+// uses. It formats one request header, connects, sends, reads the response header byte by byte
+// (so the body stays on the socket) and offers that header as a whole, by line, by field and as
+// the status code. The caller reads the body with Receive.
+//
+// One object serves one exchange on one thread; nothing in it is locked.
+//
+// Bounds:
+// - Send and receive time-outs of kDefaultTimeoutMs are set as soon as the socket is made, and
+//   Connect gives up after kConnectTimeoutMs, so no call waits without a bound.
+// - The response header is read up to kResponseHeaderSize bytes; a header that does not end
+//   within that, or that the peer cuts off, makes SendRequest fail.
+// - FormatRequestHeader refuses (empty header, length 0) texts holding control characters and
+//   requests that would not fit into kRequestHeaderSize bytes; spaces in the object are sent
+//   as %20.
+
+#include "win32/types.h"
+#include "win32/winsock.h"
+
+class CHttpSocket {
+ public:
+  static constexpr int kRequestHeaderSize = 1024;
+  static constexpr int kResponseHeaderSize = 16384;
+  static constexpr DWORD kDefaultTimeoutMs = 10000;
+  static constexpr DWORD kConnectTimeoutMs = 10000;
+
+  CHttpSocket();
+  // A copy has its own duplicate of the socket, so each object closes only its own descriptor.
+  CHttpSocket(const CHttpSocket& other);
+  CHttpSocket& operator=(const CHttpSocket& other);
+  virtual ~CHttpSocket();
+
+  int Socket();
+  int Connect(char* host, int port);
+  const char* FormatRequestHeader(char* server, char* object, long& length, char* cookie = nullptr,
+                                  char* referer = nullptr, long from = 0, long to = 0, int unused = 0);
+  int SendRequest(const char* data = nullptr, long length = 0);
+  long Receive(char* buffer, long size);
+  int CloseSocket();
+  int GetRequestHeader(char* buffer, int length) const;
+  int SetTimeout(int milliseconds, int kind = 0);
+  const char* GetResponseHeader(int& length);
+  int GetResponseLine(char* buffer, int length);
+  int GetField(const wchar_t* name, wchar_t* value, int valueLength);
+  int GetServerState();
+
+  // True when the stored response header ends with its empty line (it was read whole).
+  bool IsResponseHeaderComplete() const { return m_headerComplete; }
+  // The dotted IPv4 address Connect resolved.
+  const char* GetAddressText() const { return m_address; }
+
+ private:
+  void CopyFrom(const CHttpSocket& other);
+
+  char m_requestHeader[kRequestHeaderSize];
+  char m_responseHeader[kResponseHeaderSize + 1];  // always NUL-terminated
+  int m_port;
+  char m_address[256];
+  int m_connected;
+  SOCKET m_socket;
+  const hostent* m_hostEntry;
+  int m_lineCursor;
+  int m_headerRead;
+  int m_headerLength;
+  bool m_headerComplete;
+};

@@ -1,0 +1,97 @@
+#pragma once
+// The request queue: pages queue server requests on the UI thread, one worker thread sends them
+// one after the other with SendServerRequest, and each finished batch goes back to the main
+// frame's window as message 3024 (wParam: the CRequestInfo, which the receiving side then owns).
+//
+// Ownership: a batch belongs to the queue from SubmitRequest until it is posted; after that to
+// the UI side. A batch that cannot be delivered (no frame window, or the post fails) is deleted
+// by the worker. Batches still queued when the manager is destroyed are deleted with it.
+// Locking: the manager's lock guards the queue and the collection only; it is never held while
+// sending, posting or logging.
+// Stopping: StopRequestManager asks the worker to stop, wakes it, waits for it to end (a request
+// in flight finishes or times out first), then deletes the manager.
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "mfc/carray.h"
+#include "mfc/cstring.h"
+#include "win32/types.h"
+
+class CTabPageBase;
+
+#define WM_REQUEST_DONE 3024
+
+class CCommunInfo {
+ public:
+  int m_nReceiverCode = 0;
+  int m_nSubCode = 0;
+  CString m_strName;
+  CString m_strUrl;
+  CString m_strBody;
+  CString m_strReply;
+  int m_bUtf8 = 0;
+};
+
+class CRequestInfo {
+ public:
+  CRequestInfo() = default;
+  CRequestInfo(const CRequestInfo&) = delete;
+  CRequestInfo& operator=(const CRequestInfo&) = delete;
+  virtual ~CRequestInfo();  // deletes its requests
+
+  CArray<CCommunInfo*, CCommunInfo*> m_arrCommunInfo;
+  CTabPageBase* m_pReceiver = nullptr;  // not owned
+  int m_bSuccess = 0;                   // the result of the batch's last request
+};
+
+class CRequestManager {
+ public:
+  static constexpr DWORD kIdlePollMs = 200;
+
+  CRequestManager();
+  CRequestManager(const CRequestManager&) = delete;
+  CRequestManager& operator=(const CRequestManager&) = delete;
+  virtual ~CRequestManager();
+
+  void AddCommunInfo(int receiverCode, int subCode, const CString& name, const CString& url, const CString& body,
+                     CTabPageBase* receiver, int utf8);
+  void SubmitRequest(CTabPageBase* receiver);
+  // Runs the head batch; 1 when it ran one, 0 when the queue was empty.
+  int ProcessNextRequest();
+
+  // The main frame's window that receives message 3024; null when there is none (shutdown).
+  void SetFrameWindow(HWND frame) { m_hFrame.store(frame); }
+  HWND GetFrameWindow() const { return m_hFrame.load(); }
+
+  // Worker loop control.
+  void RequestStop();
+  bool IsStopRequested() const { return m_bStop.load(); }
+  // Waits up to the idle poll for work or a stop.
+  void WaitForWork();
+  int GetQueueLength() const;
+
+ private:
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;
+  CArray<CRequestInfo*, CRequestInfo*> m_arrQueue;
+  CArray<CCommunInfo*, CCommunInfo*> m_arrCollection;
+  std::atomic<HWND> m_hFrame{nullptr};
+  std::atomic<bool> m_bStop{false};
+};
+
+// The main frame's two fields for the queue.
+struct CRequestManagerHolder {
+  HANDLE m_hThread = nullptr;
+  CRequestManager* m_pManager = nullptr;
+};
+
+// Makes the manager and starts RequestWorkerProc with the holder; returns the holder.
+CRequestManagerHolder* CreateRequestManager(CRequestManagerHolder* holder);
+DWORD RequestWorkerProc(LPVOID holder);
+// Stops and joins the worker, then deletes the manager and closes the thread handle.
+void StopRequestManager(CRequestManagerHolder* holder);
+
+// The body as the run log shows it: empty when the request carries a session id or a password.
+CString RequestBodyForLog(const CString& body);
