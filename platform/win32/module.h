@@ -1,10 +1,11 @@
 #pragma once
-// The program's own module handle. Loading libraries (LoadLibraryW / LoadLibraryExW /
-// GetProcAddress / FreeLibrary over dlopen, dlsym, dlclose, and data-file modules for the resource
-// readers) is declared in win32/resource.h.
+// Dynamic loading. LoadLibraryW / LoadLibraryExW / GetProcAddress / FreeLibrary (dlopen, dlsym,
+// dlclose, and data-file modules for the resource readers) come from win32/resource.h; this header
+// adds the program's own module handle.
 
 #include <string>
 
+#include "win32/resource.h"
 #include "win32/types.h"
 
 // With a null name: the running program (a handle that needs no FreeLibrary; GetProcAddress finds

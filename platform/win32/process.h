@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "win32/sync.h"
+#include "win32/error.h"
 #include "win32/types.h"
 
 #define TH32CS_SNAPHEAPLIST 0x00000001u

@@ -40,6 +40,7 @@
 #include <string>
 
 #include "win32/sync.h"
+#include "win32/error.h"
 #include "win32/types.h"
 
 using REGSAM = DWORD;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "win32/process.h"
+#include "win32/error.h"
 #include "win32/types.h"
 
 using HLOCAL = void*;

@@ -1,6 +1,7 @@
 #pragma once
 // System information: computer and user names, memory, processors.
 
+#include "win32/error.h"
 #include "win32/types.h"
 
 using DWORDLONG = std::uint64_t;
