@@ -9,6 +9,7 @@ CControlUI* CreateStockWidget(LPCTSTR tag) {
   if (t == L"Button") return new CButtonUI;
   if (t == L"Option") return new COptionUI;
   if (t == L"CheckBox") return new CCheckBoxUI;
+  if (t == L"Edit") return new CEditUI;
   return nullptr;
 }
 

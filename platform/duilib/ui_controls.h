@@ -4,6 +4,7 @@
 #include "duilib/ui_button.h"
 #include "duilib/ui_container.h"
 #include "duilib/ui_control.h"
+#include "duilib/ui_edit.h"
 #include "duilib/ui_label.h"
 
 namespace DuiLib {

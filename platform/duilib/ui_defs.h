@@ -27,7 +27,6 @@ enum EVENTTYPE_UI {
   UIEVENT_BUTTONDOWN,
   UIEVENT_BUTTONUP,
   UIEVENT_RBUTTONDOWN,
-  UIEVENT_RBUTTONUP,
   UIEVENT_DBLCLICK,
   UIEVENT_CONTEXTMENU,
   UIEVENT_SCROLLWHEEL,
@@ -40,7 +39,10 @@ enum EVENTTYPE_UI {
   UIEVENT_NOTIFY,
   UIEVENT_COMMAND,
   UIEVENT__LAST,
+  UIEVENT_RBUTTONUP,  // beyond the classic range, so the classic numbers stay as they are
 };
+static_assert(UIEVENT_SETFOCUS == 21, "event numbers are part of the interface");
+static_assert(UIEVENT_TIMER == 24, "event numbers are part of the interface");
 
 // FindControl flags
 #define UIFIND_ALL 0x00000000

@@ -4,6 +4,9 @@
 #include <QPainterPath>
 #include <QTextOption>
 
+#include "gui/host_widget.h"
+#include "gui/qt_backend.h"
+#include "gui/qt_text_field.h"
 #include "win32/codepage.h"
 
 namespace gui {
@@ -184,6 +187,12 @@ void QtCanvas::PopClip() {
   if (clipDepth_ == 0) return;
   --clipDepth_;
   painter_.restore();
+}
+
+std::unique_ptr<win32::TextField> QtGraphics::CreateTextField(HWND parent, win32::TextField::Callbacks callbacks) {
+  HostWidget* host = QtBackend::Instance().WidgetOf(parent);
+  if (!host) return nullptr;
+  return std::make_unique<QtTextField>(host, std::move(callbacks));
 }
 
 std::shared_ptr<win32::Image> QtGraphics::LoadImage(const std::wstring& path, DWORD maskColor) {

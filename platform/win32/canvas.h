@@ -3,6 +3,7 @@
 // The window backend implements both; painting code draws through a Canvas it gets from the
 // HDC of BeginPaint. Colours are 0xAARRGGBB.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,8 +63,34 @@ class Canvas {
   virtual void PopClip() = 0;
 };
 
+// A native one-line text field shown over part of a window while the user types in it
+// (input methods, selection, clipboard and password entry come from the window system).
+class TextField {
+ public:
+  struct Callbacks {
+    std::function<void()> changed;        // the user changed the text (not SetText)
+    std::function<void(UINT vk)> key;     // Return, Escape and Tab, which the field does not keep
+    std::function<void()> focusLost;
+  };
+  virtual ~TextField() = default;
+  virtual void SetGeometry(const RECT& clientRect) = 0;
+  virtual void SetText(std::wstring_view text) = 0;
+  virtual std::wstring Text() const = 0;
+  virtual void SetPassword(bool on, wchar_t maskChar) = 0;
+  virtual void SetReadOnly(bool readOnly) = 0;
+  virtual void SetMaxLength(int maxChars) = 0;
+  virtual void SetFont(const FontSpec& font) = 0;
+  virtual void SetColors(DWORD textArgb, DWORD backgroundArgb) = 0;
+  virtual void SetAlignment(UINT dtFormat) = 0;
+  virtual void SelectAll() = 0;
+  virtual void SetSelection(int start, int end) = 0;
+  virtual void Focus() = 0;
+};
+
 class Graphics {
  public:
+  // A text field over the client area of `parent`; null when the window has no native window.
+  virtual std::unique_ptr<TextField> CreateTextField(HWND parent, TextField::Callbacks callbacks) = 0;
   virtual ~Graphics() = default;
   // Loads a picture file (PNG, JPEG, BMP, ICO); pixels of colour `maskColor` (when not 0)
   // become transparent. Null when the file is missing or not a picture.
