@@ -352,6 +352,12 @@ TEST_F(DevServerTest, DownloadHostServesRangesAndKeepsTheConnection) {
   const auto beyond = RunCurl({"-w", "%{http_code}", "-r", "99999-", url});
   EXPECT_EQ(beyond.out, "416");
 
+  // The update configuration is fetched with an empty query ("...xml?"); HEAD gives the length only.
+  EXPECT_EQ(RunCurl({url + "?"}).body, whole);
+  const auto head = RunCurl({"-I", url});
+  EXPECT_NE(head.headers.find("Content-Length: " + std::to_string(whole.size())), std::string::npos);
+  EXPECT_EQ(head.body.find("<?xml"), std::string::npos);  // -I writes the headers, no body
+
   const auto twice = RunCurl({"-v", url, "-o", "/dev/null", server_->BaseUrl() + "/pushweb/index.zip"});
   EXPECT_EQ(twice.exitCode, 0);
   EXPECT_NE(twice.err.find("Re-using existing connection"), std::string::npos) << twice.err;
@@ -462,6 +468,41 @@ TEST_F(DevServerTest, ControlEndpointSetsAndClearsFaults) {
   ASSERT_TRUE(list);
   ASSERT_EQ((*list)["requests"].size(), 3u);  // control requests are not recorded
   EXPECT_EQ((*list)["requests"][0]["type"].asString(), "getfaqtype");
+}
+
+TEST_F(DevServerTest, ServesConcurrentClientsAndRecordsEveryRequest) {
+  std::vector<std::string> args = {"-Z", "--parallel-max", "16", "-w", "%{http_code}\n"};
+  for (int i = 0; i < 24; ++i) {
+    Json::Value d(Json::objectValue);
+    d["user"] = "demo@example.com";
+    d["password"] = i % 2 ? "demo1234" : "wrong";
+    d["source"] = "qxbox";
+    d["hostname"] = "host" + std::to_string(i);
+    args.push_back(RequestUrl(Command("login", d)));
+    args.push_back("-o");
+    args.push_back("/dev/null");
+  }
+  const auto r = RunCurl(args);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(server_->RequestsOfType("login").size(), 24u);
+}
+
+TEST_F(DevServerTest, StopEndsStalledConnections) {
+  server_->SetFault("*", FaultSpec{FaultKind::kStall, {}, -1});
+  // A client that waits without a time-out of its own, in the background.
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execlp("curl", "curl", "-s", "-o", "/dev/null", (server_->BaseUrl() + "/auto_updata/SoftUpdateConfigFile.xml").c_str(),
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  while (server_->Requests().empty()) usleep(10 * 1000);
+  server_->Stop();  // must not wait for the client
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);  // curl saw the connection end without an answer
 }
 
 TEST(DevServerProgram, PrintsItsAddressFirstAndServes) {

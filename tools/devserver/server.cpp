@@ -140,6 +140,7 @@ struct Server::Impl {
   asio::io_context io;
   std::unique_ptr<tcp::acceptor> acceptor;
   uint16_t port = 0;
+  int listenFd = -1;  // set before the accept thread starts, read by Stop()
   std::thread acceptThread;
   std::atomic<bool> running{false};
   std::atomic<bool> stopping{false};
@@ -200,6 +201,7 @@ void Server::StartLocked() {
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(s.options.port) + ": " +
                              error.message());
   s.port = s.acceptor->local_endpoint().port();
+  s.listenFd = s.acceptor->native_handle();
   s.baseUrl = "http://127.0.0.1:" + std::to_string(s.port);
   s.endpoint = std::make_unique<BoxEndpoint>(*s.data, *s.accounts, s.baseUrl);
   s.stopping = false;
@@ -215,9 +217,11 @@ void Server::Stop() {
     s.stopping = true;
   }
   s.stopSignal.notify_all();
-  // Wakes the blocked accept(); the accept thread then closes the acceptor.
-  ::shutdown(s.acceptor->native_handle(), SHUT_RDWR);
+  // Wakes the blocked accept(); the descriptor is closed only after the thread has ended.
+  ::shutdown(s.listenFd, SHUT_RDWR);
   s.acceptThread.join();
+  boost::system::error_code ignored;
+  s.acceptor->close(ignored);
   {
     std::lock_guard lock(s.connectionsMutex);
     for (auto& c : s.connections)
@@ -260,8 +264,7 @@ void Server::Impl::AcceptLoop() {
     connections.push_back(std::move(connection));
     c.thread = std::thread([this, &c] { Serve(c); });
   }
-  boost::system::error_code ignored;
-  acceptor->close(ignored);
+  // The acceptor stays open (and its descriptor taken) until Stop() has joined this thread.
 }
 
 void Server::Impl::ReapFinished() {
