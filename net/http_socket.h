@@ -47,6 +47,12 @@ class CHttpSocket {
 
   // True when the stored response header ends with its empty line (it was read whole).
   bool IsResponseHeaderComplete() const { return m_headerComplete; }
+  // Takes over an already connected descriptor (fuzzing and tests of the header reader).
+  void AdoptConnectedSocketForTesting(SOCKET s) {
+    CloseSocket();
+    m_socket = s;
+    m_connected = 1;
+  }
   // The dotted IPv4 address Connect resolved.
   const char* GetAddressText() const { return m_address; }
 
