@@ -4,6 +4,7 @@
 #include "cloud/io_service_pool.h"
 #include "core/encoding.h"
 #include "core/settings.h"
+#include "win32/codepage.h"
 
 #include <boost/asio/post.hpp>
 #include <pugixml.hpp>
@@ -13,7 +14,8 @@
 
 namespace {
 
-constexpr const char* kConnectionError = "连接错误";
+// The texts of this system are ANSI byte strings.
+const std::string kConnectionError = win32::WideToAnsi(L"连接错误");
 // A listing never asks for more pages than this, whatever the service answers.
 constexpr int kMaxListingPages = 100000;
 

@@ -2,6 +2,7 @@
 
 #include "cloud/io_service_pool.h"
 #include "core/encoding.h"
+#include "win32/codepage.h"
 
 #include <boost/asio/post.hpp>
 
@@ -53,6 +54,9 @@ class OrderedReporter {
 };
 
 bool IsSuccess(int code) { return code >= 200 && code <= 299; }
+
+// The texts of this system are ANSI byte strings.
+std::string Ansi(const wchar_t* text) { return win32::WideToAnsi(text); }
 
 }  // namespace
 
@@ -140,7 +144,7 @@ void COssSdk::StartTask(const std::shared_ptr<Upload>& upload, int taskIndex, in
     StartMultipart(upload->credentials, task.bucket, task.key, task.localPath, 5, std::move(done));
     return;
   }
-  upload->reporter.Enqueue(1000, "端口" + std::to_string(lane) + " 正在上传：" + task.key);
+  upload->reporter.Enqueue(1000, Ansi(L"端口") + std::to_string(lane) + Ansi(L" 正在上传：") + task.key);
   upload->lanes[lane]->PutObject(task.bucket, task.localPath, task.key, std::move(done));
 }
 
@@ -157,7 +161,7 @@ void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskInd
         task.etag = text;
         upload->reporter.Enqueue(code, task.localPath);
       } else if (++task.attempts >= kMaxFileAttempts) {
-        upload->reporter.Enqueue(1001, "文件：" + task.localPath + "经过五次上传，仍然上传失败，这是一个悲剧!");
+        upload->reporter.Enqueue(1001, Ansi(L"文件：") + task.localPath + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!"));
       }
       const int lanes = static_cast<int>(upload->lanes.size());
       int next = -1;
@@ -213,9 +217,8 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
     if (!IsSuccess(code) || partCount == 0 || partCount > kMaxParts) {
       if (IsSuccess(code)) {
         // The file vanished or is too large for 1 MiB parts: drop the upload, fail the attempt.
-        multipart->credentials->NewClient()->AbortMultipartUpload(multipart->bucket, multipart->key, text,
-                                                                  [](int, std::string, void*) {});
-        multipart->reporter.Enqueue(-1, "");
+        multipart->uploadId = text;
+        AbandonMultipart(multipart, -1, "");
       } else {
         multipart->reporter.Enqueue(code, text);
       }
@@ -236,8 +239,8 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
           1, std::min<uint64_t>(static_cast<uint64_t>(std::max(1, multipart->lanesAsked)), partCount)));
       for (int i = 0; i < lanes; ++i) multipart->lanes.push_back(multipart->credentials->NewClient());
       for (size_t k = 0; k < multipart->parts.size(); ++k) multipart->parts[k]->laneClient = multipart->lanes[k % lanes];
-      multipart->reporter.Enqueue(1000, "分块上传：" + multipart->localPath + " 同时io数：" + std::to_string(lanes) +
-                                            " 文件分块数：" + std::to_string(partCount));
+      multipart->reporter.Enqueue(1000, Ansi(L"分块上传：") + multipart->localPath + Ansi(L" 同时io数：") + std::to_string(lanes) +
+                                            Ansi(L" 文件分块数：") + std::to_string(partCount));
       for (int i = 0; i < lanes; ++i) {
         const UPTASK& part = *multipart->parts[i];
         multipart->lanes[i]->UploadPart(part.bucket, part.key, part.localPath, part.uploadId, part.index,
@@ -251,19 +254,28 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
   multipart->reporter.Drain();
 }
 
+void COssSdk::AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int code, std::string text) {
+  multipart->credentials->NewClient()->AbortMultipartUpload(
+      multipart->bucket, multipart->key, multipart->uploadId,
+      [multipart, code, text = std::move(text)](int, std::string, void*) {
+        multipart->reporter.Enqueue(code, text);
+        multipart->reporter.Drain();
+      });
+}
+
 void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int partIndex, int lane, int code,
                                const std::string& text) {
   {
     std::lock_guard lock(multipart->lock);
     UPTASK& part = *multipart->parts[partIndex];
-    const std::string name = multipart->localPath + "分块--" + std::to_string(partIndex);
+    const std::string name = multipart->localPath + Ansi(L"分块--") + std::to_string(partIndex);
     if (code == 200 && !text.empty()) {
       part.done = 1;
       part.etag = text;
-      multipart->reporter.Enqueue(1100, name + " 上传成功");
+      multipart->reporter.Enqueue(1100, name + Ansi(L" 上传成功"));
     } else {
       ++part.attempts;
-      multipart->reporter.Enqueue(1000, name + " 上传失败，重新上传");
+      multipart->reporter.Enqueue(1000, name + Ansi(L" 上传失败，重新上传"));
     }
     const int lanes = static_cast<int>(multipart->lanes.size());
     int next = -1;
@@ -297,17 +309,20 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       if (allDone) {
         UPTASKList list;
         for (const auto& p : multipart->parts) list.push_back(p.get());
-        client->CompleteMultipartUpload(multipart->bucket, multipart->key, multipart->uploadId, list,
-                                        [multipart](int c, std::string t, void*) {
-                                          multipart->reporter.Enqueue(c, std::move(t));
-                                          multipart->reporter.Drain();
-                                        });
+        client->CompleteMultipartUpload(
+            multipart->bucket, multipart->key, multipart->uploadId, list, [multipart](int c, std::string t, void*) {
+              if (IsSuccess(c)) {
+                multipart->reporter.Enqueue(c, std::move(t));
+                multipart->reporter.Drain();
+                return;
+              }
+              // The stored parts would stay behind: drop the upload before the attempt fails.
+              AbandonMultipart(multipart, c, std::move(t));
+            });
       } else {
-        // A part failed for good: a completion could only fail, and the stored parts would stay
-        // behind. Drop the upload and fail this attempt of the file.
-        client->AbortMultipartUpload(multipart->bucket, multipart->key, multipart->uploadId,
-                                     [](int, std::string, void*) {});
-        multipart->reporter.Enqueue(-1, "");
+        // A part failed for good: a completion could only fail. Drop the upload and fail this
+        // attempt of the file.
+        AbandonMultipart(multipart, -1, "");
       }
       multipart->parts.clear();
     }

@@ -52,6 +52,7 @@ class COssSdk : public COssApi {
   static void OnPutObjectDone(const std::shared_ptr<Upload>& upload, int task, int lane, int code,
                               const std::string& text);
   static void OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart, int code, const std::string& text);
+  static void AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int code, std::string text);
   static void OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int part, int lane, int code,
                                const std::string& text);
 

@@ -1,0 +1,49 @@
+#include "tests/cloud/scripted_server.h"
+
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+
+#include <sys/socket.h>
+
+namespace cloudtest {
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+ScriptedServer::ScriptedServer(std::string reply, After after, bool silent)
+    : acceptor_(context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
+      socket_(context_),
+      reply_(std::move(reply)),
+      after_(after),
+      silent_(silent) {
+  port_ = acceptor_.local_endpoint().port();
+  thread_ = std::thread([this] { Serve(); });
+}
+
+ScriptedServer::~ScriptedServer() {
+  ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+  ::shutdown(socket_.native_handle(), SHUT_RDWR);
+  thread_.join();
+}
+
+std::string ScriptedServer::Request() const { return done_.load() ? request_ : std::string(); }
+
+void ScriptedServer::Serve() {
+  boost::system::error_code error;
+  acceptor_.accept(socket_, error);
+  if (error) return;
+  std::string received;
+  asio::read_until(socket_, asio::dynamic_buffer(received), "\r\n\r\n", error);
+  request_ = received;
+  done_.store(true);
+  if (!silent_ && !error) {
+    asio::write(socket_, asio::buffer(reply_), error);
+    if (after_ == After::kClose) {
+      socket_.shutdown(tcp::socket::shutdown_both, error);
+      return;
+    }
+  }
+  char sink[1024];
+  while (!error) socket_.read_some(asio::buffer(sink), error);  // until the client closes
+}
+
+}  // namespace cloudtest
