@@ -76,6 +76,11 @@ IniDocument IniDocument::Parse(std::string_view bytes) {
     bytes.remove_prefix(3);
   }
   const size_t unit = doc.encoding_ == Encoding::Utf16Le ? 2 : 1;
+  if (unit == 2 && bytes.size() % 2 != 0) {
+    // A stray last byte is no character; it stays last so that later lines keep their alignment.
+    doc.strayByte_.assign(bytes.substr(bytes.size() - 1));
+    bytes.remove_suffix(1);
+  }
   auto isUnit = [&](size_t at, char c) {
     return bytes[at] == c && (unit == 1 || (at + 1 < bytes.size() && bytes[at + 1] == '\0'));
   };
@@ -113,6 +118,7 @@ std::string IniDocument::Serialize() const {
     out += line.raw;
     out += line.eol;
   }
+  out += strayByte_;
   return out;
 }
 

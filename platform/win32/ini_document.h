@@ -56,6 +56,7 @@ class IniDocument {
   Encoding encoding_ = Encoding::Ansi;
   std::string eol_ = "\r\n";  // line end for new lines, encoded
   std::vector<Line> lines_;
+  std::string strayByte_;  // an odd last byte of a UTF-16 file, kept at the very end
 };
 
 }  // namespace win32

@@ -105,6 +105,14 @@ TEST_F(ProfileTest, ValueIsCutToTheBuffer) {
   EXPECT_EQ(Read(ini, L"s", L"missing", 3), L"er");  // the default is cut the same way
 }
 
+TEST_F(ProfileTest, HugeLinesWithoutEndsAreHandled) {
+  fs::path ini = File("[s]\r\nk=" + std::string(4 << 20, '\x81'));  // 4 MiB of a half GBK character
+  EXPECT_EQ(Read(ini, L"s", L"k").size(), 999u);
+  ASSERT_TRUE(WritePrivateProfileStringW(L"s", L"j", L"1", Wide(ini).c_str()));
+  EXPECT_EQ(Read(ini, L"s", L"j"), L"1");
+  EXPECT_EQ(ReadFileBytes(ini).size(), 5 + 2 + (4u << 20) + 2 + 5);
+}
+
 TEST_F(ProfileTest, MissingFileGivesTheDefaultWithoutTrailingBlanks) {
   wchar_t buffer[16];
   fs::path missing = dir_.path() / "none.ini";
@@ -228,6 +236,17 @@ TEST_F(ProfileTest, Utf16FilesStayUtf16) {
   ASSERT_TRUE(WritePrivateProfileStringW(L"其他", L"k", L"v", p.c_str()));
   EXPECT_EQ(ReadFileBytes(ini), Utf16(L"; 注释\r\n[用户]\r\n名字=新😀é\r\n城市=北京\r\n[其他]\r\nk=v\r\n"));
   EXPECT_EQ(Read(ini, L"用户", L"名字"), L"新😀é");
+}
+
+TEST_F(ProfileTest, DamagedUtf16FilesStayReadable) {
+  // A lone surrogate in one line and a stray last byte must not shift the rest of the file.
+  std::string lone = win32::WideToUtf16Le(L"; x") + std::string("\x00\xD8", 2) + win32::WideToUtf16Le(L"y\r\n");
+  fs::path ini = File("\xFF\xFE" + lone + win32::WideToUtf16Le(L"[s]\r\nk=v\r\n") + "\x41");
+  EXPECT_EQ(Read(ini, L"s", L"k"), L"v");
+  ASSERT_TRUE(WritePrivateProfileStringW(L"t", L"k2", L"w", Wide(ini).c_str()));
+  EXPECT_EQ(Read(ini, L"t", L"k2"), L"w");
+  EXPECT_EQ(Read(ini, L"s", L"k"), L"v");
+  EXPECT_EQ(ReadFileBytes(ini).back(), '\x41');
 }
 
 TEST_F(ProfileTest, WriteThatChangesNothingLeavesTheFileAlone) {
