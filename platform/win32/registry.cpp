@@ -119,10 +119,11 @@ bool ValidKeyName(const std::wstring& name) {
 }
 
 // The stored location of a logical path: the 32-bit view of HKLM\SOFTWARE is under WOW6432Node.
+// SOFTWARE\Classes (HKEY_CLASSES_ROOT) is shared by both views.
 Path Physical(HiveId hive, const Path& logical, bool view32) {
   Path p = logical;
   if (hive == HiveId::kMachine && view32 && p.size() >= 2 && SameName(p[0], L"SOFTWARE") &&
-      !SameName(p[1], L"WOW6432Node"))
+      !SameName(p[1], L"WOW6432Node") && !SameName(p[1], L"Classes"))
     p.insert(p.begin() + 1, L"WOW6432Node");
   return p;
 }

@@ -24,7 +24,8 @@
 // Windows: KEY_WOW64_32KEY selects it, KEY_WOW64_64KEY the native keys. An access without either
 // flag gets the process's default view, which is the 32-bit one (the program reads KEY_READ as the
 // 32-bit view and KEY_READ | KEY_WOW64_64KEY as the 64-bit view); win32::SetDefaultRegistryView or
-// the environment variable QX_REGISTRY_VIEW=64 change it. HKCU is never redirected.
+// the environment variable QX_REGISTRY_VIEW=64 change it. HKLM\SOFTWARE\Classes (HKEY_CLASSES_ROOT)
+// and HKCU are never redirected.
 //
 // Sizes. Data sizes are in bytes of this platform's data. For REG_SZ, REG_EXPAND_SZ and
 // REG_MULTI_SZ a character is one wchar_t (4 bytes), so a caller's `sizeof(wchar_t buffer)` is the

@@ -221,6 +221,15 @@ TEST_F(Registry, TheThirtyTwoBitViewLivesUnderWow6432Node) {
   SetDword(key, L"x", 1);
   RegCloseKey(key);
   EXPECT_NE(HiveText("HKCU.reg").find("[HKEY_CURRENT_USER\\SOFTWARE\\Tovrek]"), std::string::npos);
+
+  // Nor are the classes, which HKEY_CLASSES_ROOT shows.
+  key = Create(HKEY_CLASSES_ROOT, L".qxbox");
+  SetString(key, nullptr, L"QXBox.Document");
+  RegCloseKey(key);
+  EXPECT_NE(HiveText().find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Classes\\.qxbox]\r\n@=\"QXBox.Document\""),
+            std::string::npos);
+  EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Classes\\.qxbox", L"", KEY_READ | KEY_WOW64_64KEY).status,
+            ERROR_SUCCESS);
 }
 
 TEST_F(Registry, QueryNeverWritesPastTheCallersBufferAndReportsTheNeededSize) {
