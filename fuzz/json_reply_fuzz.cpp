@@ -1,4 +1,6 @@
 // Every server-reply parser on arbitrary bytes: no crash, no exception, no leak.
+#include <stdlib.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = [] {
+    // The log-in parser writes the run log: keep it out of the real home folder.
+    char folder[] = "/tmp/qx-json-fuzz-XXXXXX";
+    if (::mkdtemp(folder)) ::setenv("HOME", folder, 1);
     CInterface2Net::SetTransport([](const CString&, const CString&, CString&, bool) { return 0; });
     return true;
   }();

@@ -90,6 +90,12 @@ void CHttpSocket::CopyFrom(const CHttpSocket& other) {
   m_headerLength = other.m_headerLength;
   m_headerComplete = other.m_headerComplete;
   m_socket = other.m_socket >= 0 ? ::dup(other.m_socket) : INVALID_SOCKET;
+  m_readPos = m_readEnd = 0;
+  if (other.m_readEnd > other.m_readPos) {
+    m_readAhead.reset(new char[kReadAheadSize]);
+    m_readEnd = other.m_readEnd - other.m_readPos;
+    std::memcpy(m_readAhead.get(), other.m_readAhead.get() + other.m_readPos, static_cast<size_t>(m_readEnd));
+  }
   m_connected = m_socket >= 0 ? other.m_connected : 0;
 }
 
@@ -185,9 +191,23 @@ int CHttpSocket::SendRequest(const char* data, long length) {
   return m_headerComplete ? 1 : 0;
 }
 
+int CHttpSocket::ReceiveSome(char* buffer, int size) {
+  if (m_readPos == m_readEnd) {
+    if (!m_readAhead) m_readAhead.reset(new char[kReadAheadSize]);
+    int n = ::recv(m_socket, m_readAhead.get(), kReadAheadSize, 0);
+    if (n <= 0) return n;
+    m_readPos = 0;
+    m_readEnd = n;
+  }
+  int n = m_readEnd - m_readPos < size ? m_readEnd - m_readPos : size;
+  std::memcpy(buffer, m_readAhead.get() + m_readPos, static_cast<size_t>(n));
+  m_readPos += n;
+  return n;
+}
+
 long CHttpSocket::Receive(char* buffer, long size) {
   if (!m_connected || buffer == nullptr || size <= 0) return 0;
-  int n = ::recv(m_socket, buffer, static_cast<int>(size), 0);
+  int n = ReceiveSome(buffer, size > 0x7fffffff ? 0x7fffffff : static_cast<int>(size));
   if (n <= 0) CloseSocket();
   return n;
 }
@@ -198,6 +218,7 @@ int CHttpSocket::CloseSocket() {
   }
   m_socket = INVALID_SOCKET;
   m_connected = 0;
+  m_readPos = m_readEnd = 0;  // nothing of this connection reaches the next one
   return 1;
 }
 
@@ -221,7 +242,7 @@ const char* CHttpSocket::GetResponseHeader(int& length) {
     int stored = 0;
     while (stored < kResponseHeaderSize) {
       char byte = 0;
-      int n = ::recv(m_socket, &byte, 1, 0);
+      int n = ReceiveSome(&byte, 1);
       if (n <= 0) break;
       m_responseHeader[stored++] = byte;
       if (EndsWithBlankLine(m_responseHeader, stored)) {

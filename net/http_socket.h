@@ -14,6 +14,11 @@
 // - FormatRequestHeader refuses (empty header, length 0) texts holding control characters and
 //   requests that would not fit into kRequestHeaderSize bytes; spaces in the object are sent
 //   as %20.
+// - Receives go through a read-ahead buffer of kReadAheadSize bytes: a caller that asks for small
+//   blocks (1024 bytes per Receive) costs one system call per kReadAheadSize bytes, not per block.
+//   Bytes after the response header stay in that buffer for the next Receive.
+
+#include <memory>
 
 #include "win32/types.h"
 #include "win32/winsock.h"
@@ -24,6 +29,7 @@ class CHttpSocket {
   static constexpr int kResponseHeaderSize = 16384;
   static constexpr DWORD kDefaultTimeoutMs = 10000;
   static constexpr DWORD kConnectTimeoutMs = 10000;
+  static constexpr int kReadAheadSize = 64 * 1024;
 
   CHttpSocket();
   // A copy has its own duplicate of the socket, so each object closes only its own descriptor.
@@ -58,6 +64,9 @@ class CHttpSocket {
 
  private:
   void CopyFrom(const CHttpSocket& other);
+  // One receive from the read-ahead buffer, refilled by one recv when empty; recv's result when
+  // that fails or the peer closed.
+  int ReceiveSome(char* buffer, int size);
 
   char m_requestHeader[kRequestHeaderSize];
   char m_responseHeader[kResponseHeaderSize + 1];  // always NUL-terminated
@@ -70,4 +79,7 @@ class CHttpSocket {
   int m_headerRead;
   int m_headerLength;
   bool m_headerComplete;
+  std::unique_ptr<char[]> m_readAhead;
+  int m_readPos = 0;
+  int m_readEnd = 0;
 };

@@ -165,9 +165,13 @@ error_code Exchange::Run(int timeoutMs, Start start) {
 
 DWORD Exchange::Open(const Timeouts& t) {
   tcp::resolver::results_type endpoints;
-  if (win32::IsLoopbackName(host)) {
-    endpoints = tcp::resolver::results_type::create(tcp::endpoint(asio::ip::address_v4::loopback(), port), host,
-                                                    std::to_string(port));
+  error_code literal;
+  std::string bare = host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+  auto address = asio::ip::make_address(bare, literal);
+  if (win32::IsLoopbackName(host) || !literal) {
+    // No look-up for loopback names (RFC 6761) and address literals.
+    if (literal) address = asio::ip::address_v4::loopback();
+    endpoints = tcp::resolver::results_type::create(tcp::endpoint(address, port), host, std::to_string(port));
   } else {
     tcp::resolver resolver(io_);
     asio::steady_timer timer(io_);
