@@ -154,6 +154,8 @@ LPCWSTR PathFindFileNameW(LPCWSTR path);
 DWORD GetTempPathW(DWORD bufferLength, LPWSTR buffer);  // with a trailing separator
 // With a null module: the running program's file. Cut to the buffer (length - 1 characters).
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
+// CSIDL_PERSONAL, CSIDL_DESKTOP(DIRECTORY), CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, without a trailing
+// separator. The documents and desktop folders are created when missing: on Windows they always exist.
 BOOL SHGetSpecialFolderPathW(HWND owner, LPWSTR path, int csidl, BOOL create);  // path holds MAX_PATH
 HRESULT SHGetFolderPathW(HWND owner, int csidl, HANDLE token, DWORD flags, LPWSTR path);
 BOOL GetDiskFreeSpaceExW(LPCWSTR directory, ULARGE_INTEGER* freeToCaller, ULARGE_INTEGER* total,
@@ -169,7 +171,8 @@ std::wstring DocumentsFolder();
 
 // Replaces `path` with `bytes`: a temporary file in the same folder is written, flushed to disk
 // and renamed over the target, so the old file stays whole on any failure. Keeps the old file's
-// permission bits (new files get 0644 less the umask). FALSE with the last error on failure.
+// permission bits (new files get 0666 less the umask); a symbolic link keeps pointing at the new
+// content. A read-only target is refused (ERROR_ACCESS_DENIED). FALSE with the last error on failure.
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes);
 // Reads a whole file. FALSE with the last error when it cannot be opened or read.
 BOOL ReadWholeFile(std::wstring_view path, std::string& bytes);
