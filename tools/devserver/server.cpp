@@ -255,7 +255,8 @@ void Server::Impl::AcceptLoop() {
     if (stopping) break;
     if (error) {
       if (error == asio::error::bad_descriptor || error == asio::error::invalid_argument) break;
-      continue;  // a client that went away before it was accepted
+      Pause(std::chrono::milliseconds(10));  // e.g. out of descriptors: do not spin
+      continue;
     }
     ReapFinished();
     std::lock_guard lock(connectionsMutex);
