@@ -29,7 +29,6 @@ enum class HiveId { kMachine, kUser };
 constexpr std::string_view kAutoRunName = "QXDeskhive";
 constexpr wchar_t kAutoRunValue[] = L"QXDeskhive";
 const Path kRunKeyPath = {L"Software", L"Microsoft", L"Windows", L"CurrentVersion", L"Run"};
-constexpr size_t kMaxKeyNameLength = 255;
 
 // An open key remembers where it is, not a node: the tree may be read again from disk at any call.
 struct OpenKey {
@@ -109,13 +108,6 @@ Path SplitSubKey(LPCWSTR subKey) {
     start = end + 1;
   }
   return parts;
-}
-
-bool ValidKeyName(const std::wstring& name) {
-  if (name.size() > kMaxKeyNameLength) return false;
-  for (wchar_t c : name)
-    if (c < 0x20 || c == 0x7F) return false;
-  return true;
 }
 
 // The stored location of a logical path: the 32-bit view of HKLM\SOFTWARE is under WOW6432Node.
@@ -349,7 +341,7 @@ LONG OpenOrCreate(HKEY key, LPCWSTR subKey, REGSAM access, bool create, PHKEY re
   if (!found) {
     if (!create) return ERROR_FILE_NOT_FOUND;
     for (const std::wstring& part : sub)
-      if (!ValidKeyName(part)) return ERROR_INVALID_PARAMETER;
+      if (!win32::reg::IsValidKeyName(part)) return ERROR_INVALID_PARAMETER;
     if (hive.broken) return ERROR_BADDB;
     Key* k = &hive.root;
     for (const std::wstring& part : physical) k = &k->GetOrAddSubkey(part);

@@ -260,6 +260,12 @@ Key* ReadSection(Parser& p, std::wstring_view line) {
     }
     parts.erase(parts.begin());
   }
+  for (const std::wstring& part : parts) {
+    if (!IsValidKeyName(part)) {
+      p.Fail("a key name with control characters");
+      return nullptr;
+    }
+  }
   if (remove) {
     if (parts.empty()) {
       p.root->subkeys.clear();
@@ -426,6 +432,11 @@ std::wstring FoldName(std::wstring_view name) {
   std::wstring out(name);
   for (wchar_t& c : out) c = FoldChar(c);
   return out;
+}
+
+bool IsValidKeyName(std::wstring_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  return std::none_of(name.begin(), name.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
 }
 
 bool SameName(std::wstring_view a, std::wstring_view b) {

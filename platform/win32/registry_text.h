@@ -18,6 +18,8 @@ namespace win32::reg {
 // Latin-1, Greek and Cyrillic letters; a fixed table, whatever the process locale).
 std::wstring FoldName(std::wstring_view name);
 bool SameName(std::wstring_view a, std::wstring_view b);
+// A key name the text form can hold: not empty, at most 255 characters, no control characters.
+bool IsValidKeyName(std::wstring_view name);
 
 // One value. String types keep their text: REG_SZ and REG_EXPAND_SZ without a terminating NUL,
 // REG_MULTI_SZ as its items, each followed by one NUL. Every other type keeps its raw bytes.
