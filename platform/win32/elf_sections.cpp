@@ -78,6 +78,7 @@ class ElfReader {
   }
 
   std::optional<ByteView> Find(std::string_view wanted) const {
+    if (strndx_ >= count_) return std::nullopt;
     const auto strings = Section(strndx_);
     if (!strings || strings->type == kNoBits) return std::nullopt;
     const auto names = file_.Sub(strings->offset, strings->size);
