@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -160,6 +161,40 @@ TEST_F(ShortcutTest, DesktopEntriesAreTheLinuxShortcut) {
   EXPECT_TRUE(shell.size() > 3 && shell.substr(shell.size() - 3) == L"/sh" && shell[0] == L'/') << "found on PATH";
 
   EXPECT_TRUE(FAILED(link.Load(Save("Exec=/bin/true\n", "none.desktop").c_str(), STGM_READ)));
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+  }
+  return out;
+}
+
+// The hand-built links read the same in liblnk's lnkinfo, an independent reader of the format.
+TEST_F(ShortcutTest, AnIndependentReaderAgreesOnTheHandBuiltLinks) {
+  if (RunCommand("command -v lnkinfo").empty()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+  qxtest::LnkSpec spec;
+  spec.localBasePath = "C:\\Tools\\";
+  spec.commonPathSuffix = "tool.exe";
+  spec.netName = "\\\\server\\share";
+  spec.arguments = u"--run now";
+  spec.workingDir = u"C:\\Tools";
+  spec.iconLocation = u"C:\\Tools\\tool.ico";
+  spec.relativePath = u"..\\Tools\\tool.exe";
+  const std::wstring path = Save(qxtest::WriteLnk(spec), "peer.lnk");
+  const std::string info = RunCommand("lnkinfo '" + std::string(path.begin(), path.end()) + "' 2>&1");
+  for (const char* line : {"Local path\t\t\t: C:\\Tools\\tool.exe", "Network path\t\t\t: \\\\server\\share\\tool.exe",
+                           "Command line arguments\t\t: --run now", "Working directory\t\t: C:\\Tools",
+                           "Icon location\t\t\t: C:\\Tools\\tool.ico", "Relative path\t\t\t: ..\\Tools\\tool.exe"}) {
+    EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+  }
+  CShellLink link;
+  ASSERT_EQ(link.Load(path.c_str(), STGM_READ), S_OK);
+  EXPECT_EQ(Path(link, 0), L"C:\\Tools\\tool.exe");
+  EXPECT_EQ(Path(link, SLGP_UNCPRIORITY), L"\\\\server\\share\\tool.exe");
 }
 
 }  // namespace
