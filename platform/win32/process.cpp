@@ -233,6 +233,9 @@ HANDLE StartProcess(const std::vector<std::string>& argv, const std::string& dir
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  // Like a Windows process started without handle inheritance, the child gets only the standard
+  // streams: none of this program's files and sockets.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   sigset_t none;

@@ -70,7 +70,8 @@ BOOL GetProcessTimes(HANDLE process, FILETIME* creation, FILETIME* exit, FILETIM
 namespace win32 {
 
 // Starts `argv[0]` (looked up on PATH when it holds no '/') with exactly these arguments, in
-// `directory` when it is not empty, with this program's environment. No shell is involved.
+// `directory` when it is not empty, with this program's environment and standard streams (no other
+// open file reaches it). No shell is involved.
 // Returns a process handle (close it with CloseHandle), or nullptr with the last error set
 // (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_BAD_EXE_FORMAT, ERROR_DIRECTORY, ...).
 HANDLE StartProcess(const std::vector<std::string>& argv, const std::string& directory = {});

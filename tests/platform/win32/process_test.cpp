@@ -95,6 +95,21 @@ TEST(ProcessHandles, GiveTheExitCodeAndLeaveNoZombie) {
   CloseHandle(h);
 }
 
+TEST(ProcessHandles, ChildrenGetNoneOfThisProgramsFiles) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);  // inheritable: no close-on-exec
+  const std::string probe = "test -e /proc/self/fd/" + std::to_string(fds[1]) + " && exit 9; exit 0";
+  HANDLE h = win32::StartProcess({"/bin/sh", "-c", probe});
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(WaitForSingleObject(h, 30000), WAIT_OBJECT_0);
+  DWORD code = 1;
+  GetExitCodeProcess(h, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(h);
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
 TEST(ProcessHandles, TerminateEndsARunningChildWithTheGivenCode) {
   HANDLE h = win32::StartProcess({"sleep", "60"});  // found on PATH
   ASSERT_NE(h, nullptr);
