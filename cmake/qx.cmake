@@ -2,7 +2,11 @@
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
-if(QX_SANITIZE STREQUAL "address")
+if(QX_FUZZ)
+  # Every library carries coverage instrumentation so the fuzzers can steer into it.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QX_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 elseif(QX_SANITIZE STREQUAL "thread")
