@@ -68,12 +68,8 @@ struct SHELLEXECUTEINFOW {
   LPCWSTR lpClass = nullptr;
   HKEY hkeyClass = nullptr;
   DWORD dwHotKey = 0;
-  union {
-    HANDLE hIcon;
-    HANDLE hMonitor;
-  };
+  HANDLE hIcon = nullptr;  // also the monitor on Windows; unused here
   HANDLE hProcess = nullptr;
-  SHELLEXECUTEINFOW() : hIcon(nullptr) {}
 };
 using LPSHELLEXECUTEINFOW = SHELLEXECUTEINFOW*;
 using SHELLEXECUTEINFO = SHELLEXECUTEINFOW;
