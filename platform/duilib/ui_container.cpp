@@ -43,7 +43,9 @@ CControlUI* CContainerUI::GetItemAt(int index) const {
   return m_items[static_cast<size_t>(index)];
 }
 
-int CContainerUI::GetItemIndex(CControlUI* control) const {
+int CContainerUI::GetItemIndex(CControlUI* control) const { return OwnIndexOf(control); }
+
+int CContainerUI::OwnIndexOf(CControlUI* control) const {
   auto it = std::find(m_items.begin(), m_items.end(), control);
   return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
 }
@@ -62,7 +64,7 @@ int CContainerUI::GetCount() const { return static_cast<int>(m_items.size()); }
 bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-  if (!control || index < 0 || index > GetCount()) return false;
+  if (!control || index < 0 || index > static_cast<int>(m_items.size())) return false;
   if (m_pManager) m_pManager->InitControls(control, this);
   else control->SetManager(nullptr, this, false);
   if (IsVisible()) NeedUpdate();
@@ -72,7 +74,7 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
 }
 
 bool CContainerUI::Remove(CControlUI* control) {
-  int index = GetItemIndex(control);
+  int index = OwnIndexOf(control);
   if (index < 0) return false;
   m_items.erase(m_items.begin() + index);
   NeedUpdate();
@@ -167,7 +169,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   if (m_items.empty()) return;
   RECT content = ContentRect();
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
     CControlUI* c = m_items[static_cast<size_t>(i)];
     if (!c->IsVisible()) continue;
     if (c->IsFloat()) {
@@ -182,7 +184,7 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
 }
 
 void CContainerUI::SetFloatPos(int index) {
-  CControlUI* c = GetItemAt(index);
+  CControlUI* c = index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)] : nullptr;
   if (!c || !c->IsVisible() || !c->IsFloat()) return;
   SIZE xy = c->GetFixedXY();
   SIZE size{c->GetFixedWidth(), c->GetFixedHeight()};
@@ -349,7 +351,7 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   if (m_bVScroll && m_szScrollRange.cy > 0) available.cx -= kScrollBarWidth;
   std::vector<CControlUI*> flow;
   std::vector<Extent> extents;
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
     CControlUI* c = m_items[static_cast<size_t>(i)];
     if (!c->IsVisible()) continue;
     if (c->IsFloat()) {
@@ -393,7 +395,7 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   SIZE available{content.right - content.left, content.bottom - content.top};
   std::vector<CControlUI*> flow;
   std::vector<Extent> extents;
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
     CControlUI* c = m_items[static_cast<size_t>(i)];
     if (!c->IsVisible()) continue;
     if (c->IsFloat()) {
@@ -457,7 +459,7 @@ void CTileLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   int y = content.top - m_szScrollPos.cy;
   int col = 0;
   int rowH = 0;
-  for (int i = 0; i < GetCount(); ++i) {
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
     CControlUI* c = m_items[static_cast<size_t>(i)];
     if (!c->IsVisible()) continue;
     if (c->IsFloat()) {

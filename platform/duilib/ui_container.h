@@ -59,11 +59,11 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // Vertical scrolling of the content (wheel and a thin bar), when enabled with vscrollbar.
   bool IsVScrollEnabled() const { return m_bVScroll; }
   void EnableVScroll(bool enable) { m_bVScroll = enable; }
-  SIZE GetScrollPos() const { return m_szScrollPos; }
-  void SetScrollPos(SIZE pos);
-  SIZE GetScrollRange() const { return m_szScrollRange; }
-  void LineUp();
-  void LineDown();
+  virtual SIZE GetScrollPos() const { return m_szScrollPos; }
+  virtual void SetScrollPos(SIZE pos);
+  virtual SIZE GetScrollRange() const { return m_szScrollRange; }
+  virtual void LineUp();
+  virtual void LineDown();
 
   void SetPos(RECT rc, bool needInvalidate = true) override;
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
@@ -75,6 +75,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   CControlUI* FindSubControl(LPCTSTR name);
 
  protected:
+  // The place of a direct child among this container's own items. Containers that show the
+  // items of an inner container (lists) answer GetItemIndex for those; layout uses this.
+  int OwnIndexOf(CControlUI* control) const;
   void SetFloatPos(int index);
   RECT ContentRect() const;  // item rectangle less the inset
   void PaintScrollBar(HDC hDC);

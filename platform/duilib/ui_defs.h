@@ -96,6 +96,8 @@ static_assert(UIEVENT_TIMER == 24, "event numbers are part of the interface");
 #define DUI_MSGTYPE_VALUECHANGED L"valuechanged"
 #define DUI_MSGTYPE_SCROLL L"scroll"
 #define DUI_MSGTYPE_SHOWACTIVEX L"showactivex"
+#define DUI_MSGTYPE_ITEMACTIVATE L"itemactivate"
+#define DUI_MSGTYPE_HEADERCLICK L"headerclick"
 
 struct TEventUI {
   int Type = 0;
@@ -153,6 +155,19 @@ class IDialogBuilderCallback {
 #define DUI_CTR_PROGRESS L"Progress"
 #define DUI_CTR_SCROLLBAR L"ScrollBar"
 #define DUI_CTR_LIST L"List"
+#define DUI_CTR_ILISTOWNER L"IListOwner"
+#define DUI_CTR_LISTITEM L"ListItem"
+#define DUI_CTR_LISTHEADER L"ListHeader"
+#define DUI_CTR_LISTHEADERITEM L"ListHeaderItem"
+#define DUI_CTR_LISTELEMENT L"ListElement"
+#define DUI_CTR_LISTLABELELEMENT L"ListLabelElement"
+#define DUI_CTR_LISTTEXTELEMENT L"ListTextElement"
+#define DUI_CTR_LISTCONTAINERELEMENT L"ListContainerElement"
+#define DUI_CTR_BUTTONEX L"ButtonEx"
+#define DUI_CTR_FADEBUTTON L"FadeButton"
+#define DUI_CTR_RANDINPUT L"RandInput"
+#define DUI_CTR_ACTIVEX L"ActiveX"
+#define DUI_CTR_WEBBROWSER L"WebBrowser"
 
 }  // namespace DuiLib
 

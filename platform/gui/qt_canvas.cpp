@@ -6,6 +6,7 @@
 
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
+#include "gui/qt_browser_view.h"
 #include "gui/qt_text_field.h"
 #include "win32/codepage.h"
 
@@ -193,6 +194,11 @@ std::unique_ptr<win32::TextField> QtGraphics::CreateTextField(HWND parent, win32
   HostWidget* host = QtBackend::Instance().WidgetOf(parent);
   if (!host) return nullptr;
   return std::make_unique<QtTextField>(host, std::move(callbacks));
+}
+
+std::unique_ptr<win32::BrowserView> QtGraphics::CreateBrowserView(HWND parent,
+                                                                 win32::BrowserView::Callbacks callbacks) {
+  return gui::CreateBrowserView(QtBackend::Instance().WidgetOf(parent), std::move(callbacks));
 }
 
 std::shared_ptr<win32::Image> QtGraphics::LoadImage(const std::wstring& path, DWORD maskColor) {

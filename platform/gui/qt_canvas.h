@@ -43,6 +43,7 @@ class QtCanvas : public win32::Canvas {
 class QtGraphics : public win32::Graphics {
  public:
   std::unique_ptr<win32::TextField> CreateTextField(HWND parent, win32::TextField::Callbacks callbacks) override;
+  std::unique_ptr<win32::BrowserView> CreateBrowserView(HWND parent, win32::BrowserView::Callbacks callbacks) override;
   std::shared_ptr<win32::Image> LoadImage(const std::wstring& path, DWORD maskColor) override;
   std::shared_ptr<win32::Image> LoadImageData(const std::string& bytes, DWORD maskColor) override;
   SIZE MeasureText(std::wstring_view text, const win32::FontSpec& font, int maxWidth, UINT format) override;

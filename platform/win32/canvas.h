@@ -87,8 +87,33 @@ class TextField {
   virtual void Focus() = 0;
 };
 
+// A native web view shown over part of a window. Only http(s), file and about:blank addresses
+// are ever loaded in it; the page cannot open other kinds of address (no hand-over to other
+// programs) nor new windows.
+class BrowserView {
+ public:
+  struct Callbacks {
+    std::function<void(const std::wstring& url, bool ok)> loadFinished;
+  };
+  virtual ~BrowserView() = default;
+  virtual void SetGeometry(const RECT& clientRect) = 0;
+  virtual void Show(bool show) = 0;
+  // Starts loading `url`; false when the address is not one the view loads.
+  virtual bool Navigate(const std::wstring& url) = 0;
+  virtual std::wstring CurrentUrl() const = 0;
+  // The document as text (HTML), as it stood when its last load finished; empty before that.
+  virtual std::wstring DocumentText() const = 0;
+};
+
+// Whether a browser view loads this address: http://, https://, file:// or about:blank.
+bool IsBrowsableUrl(std::wstring_view url);
+
 class Graphics {
  public:
+  // A web view over the client area of `parent`; null when the window system has none.
+  virtual std::unique_ptr<BrowserView> CreateBrowserView(HWND parent, BrowserView::Callbacks callbacks) {
+    return nullptr;
+  }
   // A text field over the client area of `parent`; null when the window has no native window.
   virtual std::unique_ptr<TextField> CreateTextField(HWND parent, TextField::Callbacks callbacks) = 0;
   virtual ~Graphics() = default;
