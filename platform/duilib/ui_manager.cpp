@@ -68,6 +68,44 @@ CControlUI* FindByName(CControlUI* c, LPVOID data) {
 }
 CControlUI* FindByPoint(CControlUI* c, LPVOID) { return c; }
 
+// Registration lists hold each entry once.
+template <class T>
+bool AddOnce(std::vector<T*>& list, T* item) {
+  if (!item || std::find(list.begin(), list.end(), item) != list.end()) return false;
+  list.push_back(item);
+  return true;
+}
+
+template <class T>
+bool RemoveOnce(std::vector<T*>& list, T* item) {
+  auto it = std::find(list.begin(), list.end(), item);
+  if (it == list.end()) return false;
+  list.erase(it);
+  return true;
+}
+
+// Offers a message to each filter until one handles it.
+bool RunFilters(const std::vector<IMessageFilterUI*>& registered, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                LRESULT& lRes) {
+  std::vector<IMessageFilterUI*> filters = registered;
+  for (IMessageFilterUI* f : filters) {
+    bool handled = false;
+    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
+    if (handled) {
+      lRes = r;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Tells each notifier, also when one of them removes itself or others while being told.
+void TellNotifiers(const std::vector<INotifyUI*>& registered, TNotifyUI& msg) {
+  std::vector<INotifyUI*> notifiers = registered;
+  for (INotifyUI* n : notifiers)
+    if (std::find(registered.begin(), registered.end(), n) != registered.end()) n->Notify(msg);
+}
+
 }  // namespace
 
 CPaintManagerUI::CPaintManagerUI() {
@@ -434,18 +472,8 @@ void CPaintManagerUI::RemoveAllTimers() {
   m_timers.clear();
 }
 
-bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
-  if (!notifier || std::find(m_notifiers.begin(), m_notifiers.end(), notifier) != m_notifiers.end()) return false;
-  m_notifiers.push_back(notifier);
-  return true;
-}
-
-bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
-  auto it = std::find(m_notifiers.begin(), m_notifiers.end(), notifier);
-  if (it == m_notifiers.end()) return false;
-  m_notifiers.erase(it);
-  return true;
-}
+bool CPaintManagerUI::AddNotifier(INotifyUI* notifier) { return AddOnce(m_notifiers, notifier); }
+bool CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) { return RemoveOnce(m_notifiers, notifier); }
 
 void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
   msg.ptMouse = m_ptLastMousePos;
@@ -455,10 +483,7 @@ void CPaintManagerUI::SendNotify(TNotifyUI& msg, bool async) {
     if (!m_bAsyncPosted && m_hWndPaint) m_bAsyncPosted = PostMessageW(m_hWndPaint, kAsyncMessage, 0, 0) != FALSE;
     return;
   }
-  // A notifier may remove itself or others while being told.
-  std::vector<INotifyUI*> notifiers = m_notifiers;
-  for (INotifyUI* n : notifiers)
-    if (std::find(m_notifiers.begin(), m_notifiers.end(), n) != m_notifiers.end()) n->Notify(msg);
+  TellNotifiers(m_notifiers, msg);
 }
 
 void CPaintManagerUI::SendNotify(CControlUI* control, LPCTSTR type, WPARAM wParam, LPARAM lParam, bool async) {
@@ -470,46 +495,12 @@ void CPaintManagerUI::SendNotify(CControlUI* control, LPCTSTR type, WPARAM wPara
   SendNotify(msg, async);
 }
 
-bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) {
-  if (!filter || std::find(m_messageFilters.begin(), m_messageFilters.end(), filter) != m_messageFilters.end())
-    return false;
-  m_messageFilters.push_back(filter);
-  return true;
-}
-
-bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) {
-  auto it = std::find(m_messageFilters.begin(), m_messageFilters.end(), filter);
-  if (it == m_messageFilters.end()) return false;
-  m_messageFilters.erase(it);
-  return true;
-}
-
-bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) {
-  if (!filter || std::find(m_preMessageFilters.begin(), m_preMessageFilters.end(), filter) != m_preMessageFilters.end())
-    return false;
-  m_preMessageFilters.push_back(filter);
-  return true;
-}
-
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
-  auto it = std::find(m_preMessageFilters.begin(), m_preMessageFilters.end(), filter);
-  if (it == m_preMessageFilters.end()) return false;
-  m_preMessageFilters.erase(it);
-  return true;
-}
-
-bool CPaintManagerUI::AddPostPaint(CControlUI* control) {
-  if (!control || std::find(m_postPaint.begin(), m_postPaint.end(), control) != m_postPaint.end()) return false;
-  m_postPaint.push_back(control);
-  return true;
-}
-
-bool CPaintManagerUI::RemovePostPaint(CControlUI* control) {
-  auto it = std::find(m_postPaint.begin(), m_postPaint.end(), control);
-  if (it == m_postPaint.end()) return false;
-  m_postPaint.erase(it);
-  return true;
-}
+bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_messageFilters, filter); }
+bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return RemoveOnce(m_messageFilters, filter); }
+bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_preMessageFilters, filter); }
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) { return RemoveOnce(m_preMessageFilters, filter); }
+bool CPaintManagerUI::AddPostPaint(CControlUI* control) { return AddOnce(m_postPaint, control); }
+bool CPaintManagerUI::RemovePostPaint(CControlUI* control) { return RemoveOnce(m_postPaint, control); }
 
 void CPaintManagerUI::AddDelayedCleanup(CControlUI* control) {
   if (!control) return;
@@ -582,39 +573,16 @@ void CPaintManagerUI::DispatchPending() {
   for (CControlUI* c : cleanup) delete c;
   std::vector<TNotifyUI> pending;
   pending.swap(m_asyncNotify);
-  for (TNotifyUI& msg : pending) {
-    std::vector<INotifyUI*> notifiers = m_notifiers;
-    for (INotifyUI* n : notifiers)
-      if (std::find(m_notifiers.begin(), m_notifiers.end(), n) != m_notifiers.end()) n->Notify(msg);
-  }
+  for (TNotifyUI& msg : pending) TellNotifiers(m_notifiers, msg);
 }
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-  std::vector<IMessageFilterUI*> filters = m_preMessageFilters;
-  for (IMessageFilterUI* f : filters) {
-    bool handled = false;
-    LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
-    if (handled) {
-      lRes = r;
-      return true;
-    }
-  }
-  return false;
+  return RunFilters(m_preMessageFilters, uMsg, wParam, lParam, lRes);
 }
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
   if (!m_hWndPaint) return false;
-  {
-    std::vector<IMessageFilterUI*> filters = m_messageFilters;
-    for (IMessageFilterUI* f : filters) {
-      bool handled = false;
-      LRESULT r = f->MessageHandler(uMsg, wParam, lParam, handled);
-      if (handled) {
-        lRes = r;
-        return true;
-      }
-    }
-  }
+  if (RunFilters(m_messageFilters, uMsg, wParam, lParam, lRes)) return true;
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (uMsg) {
     case kAsyncMessage:

@@ -796,6 +796,22 @@ BOOL InSendMessage() {
   return t_queue.queue->inSend > 0 ? TRUE : FALSE;
 }
 
+namespace {
+void Enqueue(ThreadQueue& q, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    MSG m;
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    q.posted.push_back(m);
+  }
+  q.Wake();
+}
+}  // namespace
+
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return PostThreadMessageW(GetCurrentThreadId(), message, wParam, lParam);
   auto w = FindOrFail(hwnd);
@@ -805,17 +821,7 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  {
-    std::lock_guard<std::mutex> lock(q->mutex);
-    MSG m;
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    q->posted.push_back(m);
-  }
-  q->Wake();
+  Enqueue(*q, hwnd, message, wParam, lParam);
   return TRUE;
 }
 
@@ -831,16 +837,7 @@ BOOL PostThreadMessageW(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPar
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  {
-    std::lock_guard<std::mutex> lock(q->mutex);
-    MSG m;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    q->posted.push_back(m);
-  }
-  q->Wake();
+  Enqueue(*q, nullptr, message, wParam, lParam);
   return TRUE;
 }
 
