@@ -24,3 +24,4 @@
 #include "win32/shell.h"
 #include "win32/module.h"
 #include "win32/sysinfo.h"
+#include "win32/filetime.h"
