@@ -16,7 +16,9 @@ std::shared_ptr<const MappedFile> MappedFile::Open(std::wstring_view path, DWORD
   DWORD ignored = 0;
   if (!error) error = &ignored;
   const std::string systemPath = ToSystemPath(path);
-  const int fd = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a FIFO or device given as a program file cannot stall the caller; only
+  // regular files are mapped.
+  const int fd = ::open(systemPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     *error = ErrorFromErrno(errno);
     return nullptr;

@@ -2,6 +2,7 @@
 // write ourselves, and from our own program's ELF section.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -103,12 +104,15 @@ TEST(VersionInfo, FilesWithoutABlockFailWithAnError) {
   const qxtest::TempDir dir;
   const auto text = dir.path() / "notes.txt";
   qxtest::WriteFileBytes(text, "just text");
+  const auto fifo = dir.path() / "pipe.exe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // must not wait for a writer
   const std::vector<Case> cases = {
       {Fixture("no_resources.exe"), ERROR_RESOURCE_DATA_NOT_FOUND},
       {Fixture("icon_named.exe"), ERROR_RESOURCE_TYPE_NOT_FOUND},
       {text.wstring(), ERROR_BAD_FORMAT},
       {(dir.path() / "missing.exe").wstring(), ERROR_FILE_NOT_FOUND},
       {dir.path().wstring(), ERROR_ACCESS_DENIED},
+      {fifo.wstring(), ERROR_INVALID_DATA},
   };
   for (const Case& c : cases) {
     DWORD handle = 7;
