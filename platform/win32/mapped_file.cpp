@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "win32/codepage.h"
 #include "win32/error.h"
@@ -34,23 +35,49 @@ std::shared_ptr<const MappedFile> MappedFile::Open(std::wstring_view path, DWORD
     ::close(fd);
     return nullptr;
   }
-  void* data = nullptr;
   const auto size = static_cast<std::size_t>(st.st_size);
-  if (size > 0) {
-    data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (data == MAP_FAILED) {
-      *error = ErrorFromErrno(errno);
+  if (size <= kReadLimit) {
+    // Read what is there now; a file that shrinks meanwhile yields its shorter content.
+    auto* data = static_cast<char*>(std::malloc(size ? size : 1));
+    if (!data) {
+      *error = ERROR_NOT_ENOUGH_MEMORY;
       ::close(fd);
       return nullptr;
     }
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *error = ErrorFromErrno(errno);
+        std::free(data);
+        ::close(fd);
+        return nullptr;
+      }
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    *error = ERROR_SUCCESS;
+    return std::shared_ptr<const MappedFile>(new MappedFile(data, done, false));
+  }
+  void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (data == MAP_FAILED) {
+    *error = ErrorFromErrno(errno);
+    ::close(fd);
+    return nullptr;
   }
   ::close(fd);
   *error = ERROR_SUCCESS;
-  return std::shared_ptr<const MappedFile>(new MappedFile(data, size));
+  return std::shared_ptr<const MappedFile>(new MappedFile(data, size, true));
 }
 
 MappedFile::~MappedFile() {
-  if (data_) ::munmap(data_, size_);
+  if (mapped_) {
+    ::munmap(data_, size_);
+  } else {
+    std::free(data_);
+  }
 }
 
 }  // namespace win32

@@ -1,6 +1,8 @@
 #pragma once
-// A whole file mapped read-only into memory, for the readers of large program files (version
-// resources, icons), which look at a few kilobytes of files that may be hundreds of megabytes.
+// A whole file held read-only in memory, for the readers of program files (version resources,
+// icons, shortcuts), which look at a few kilobytes of files that may be hundreds of megabytes.
+// Files up to kReadLimit bytes are read into memory; larger ones are mapped (a mapped file that
+// another process cuts short while it is read would fault, so only large files take that risk).
 
 #include <memory>
 #include <string_view>
@@ -12,6 +14,8 @@ namespace win32 {
 
 class MappedFile {
  public:
+  static constexpr std::size_t kReadLimit = 16u << 20;
+
   // Maps `path` ('\\' or '/' separators). Null with `*error` set to the Win32 error when the file
   // cannot be opened, is a folder, or cannot be mapped. An empty file maps to an empty view.
   static std::shared_ptr<const MappedFile> Open(std::wstring_view path, DWORD* error);
@@ -23,9 +27,10 @@ class MappedFile {
   ByteView bytes() const { return ByteView(data_, size_); }
 
  private:
-  MappedFile(void* data, std::size_t size) : data_(data), size_(size) {}
+  MappedFile(void* data, std::size_t size, bool mapped) : data_(data), size_(size), mapped_(mapped) {}
   void* data_;
   std::size_t size_;
+  bool mapped_;
 };
 
 }  // namespace win32

@@ -123,6 +123,16 @@ TEST(VersionInfo, FilesWithoutABlockFailWithAnError) {
   }
 }
 
+TEST(VersionInfo, LargeProgramFilesAreMappedAndReadTheSame) {
+  const qxtest::TempDir dir;
+  const auto large = dir.path() / "large.exe";
+  std::filesystem::copy_file(Fixture("ver_full.exe"), large);
+  std::filesystem::resize_file(large, std::filesystem::file_size(large) + (20u << 20));  // a hole
+  const auto buffer = Load(large.wstring());
+  ASSERT_TRUE(buffer) << "error " << buffer.error;
+  EXPECT_EQ(Text(buffer.data.get(), L"\\StringFileInfo\\080404b0\\ProductVersion"), L"1.2.3.4");
+}
+
 TEST(VersionInfo, ABufferTooSmallIsRefusedNotCut) {
   const std::wstring path = Fixture("ver_full.exe");
   DWORD handle = 0;
