@@ -4,6 +4,9 @@
 #include <json/writer.h>
 
 #include <iconv.h>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include <array>
 #include <cerrno>
@@ -21,10 +24,47 @@ int Base64Digit(char c) {
   return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
+// Converters are kept open for reuse: closing the last one of a kind unloads its module while
+// another connection's thread may be loading it, and opening one per reply is slow.
+class ConverterPool {
+ public:
+  iconv_t Take(const char* to, const char* from) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto& idle = idle_[std::string(to) + "<" + from];
+      if (!idle.empty()) {
+        iconv_t cd = idle.back();
+        idle.pop_back();
+        return cd;
+      }
+    }
+    return iconv_open(to, from);
+  }
+  void Give(const char* to, const char* from, iconv_t cd) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    std::lock_guard<std::mutex> lock(mutex_);
+    idle_[std::string(to) + "<" + from].push_back(cd);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::vector<iconv_t>> idle_;
+};
+
+ConverterPool& Converters() {
+  static auto* pool = new ConverterPool;  // lives until the process ends
+  return *pool;
+}
+
 std::optional<std::string> Iconv(const char* to, const char* from, std::string_view in) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = Converters().Take(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  std::unique_ptr<void, int (*)(iconv_t)> guard(cd, iconv_close);
+  struct Return {
+    const char* to;
+    const char* from;
+    iconv_t cd;
+    ~Return() { Converters().Give(to, from, cd); }
+  } giveBack{to, from, cd};
   std::string out;
   out.resize(in.size() * 2 + 16);
   char* src = const_cast<char*>(in.data());
