@@ -84,10 +84,10 @@ void CDialogBuilder::ApplyWindowAttributes(const pugi::xml_node& window, CPaintM
       bool bold = std::strcmp(child.attribute("bold").value(), "true") == 0;
       bool underline = std::strcmp(child.attribute("underline").value(), "true") == 0;
       bool italic = std::strcmp(child.attribute("italic").value(), "true") == 0;
+      // Every font takes the next index, the default one too, so font="n" counts them all.
+      manager->AddFont(name, size, bold, underline, italic);
       if (std::strcmp(child.attribute("default").value(), "true") == 0)
         manager->SetDefaultFont(name, size, bold, underline, italic);
-      else
-        manager->AddFont(name, size, bold, underline, italic);
     } else if (Same(child, "Default")) {
       manager->AddDefaultAttributeList(Wide(child.attribute("name").value()), Wide(child.attribute("value").value()));
     }

@@ -343,3 +343,17 @@ TEST(Controls, TheirAttributesAreKnownToTheSkinBuilder) {
   DestroyWindow(hwnd);
   CPaintManagerUI::SetLogSink(nullptr);
 }
+
+TEST(Controls, FontIndexesCountTheDefaultFontToo) {
+  ControlsWindow w(LR"(<Window size="100,100">
+    <Font name="A" size="13" default="true" /><Font name="B" size="15" bold="true" /><Font name="C" size="22" />
+    <Label name="l" font="1" /></Window>)");
+  HWND hwnd = w.Open(100, 100);
+  ASSERT_NE(w.pm.GetFontInfo(1), nullptr);
+  EXPECT_EQ(w.pm.GetFontInfo(0)->iSize, 13);
+  EXPECT_EQ(w.pm.GetFontInfo(1)->iSize, 15);
+  EXPECT_TRUE(w.pm.GetFontInfo(1)->bBold);
+  EXPECT_EQ(w.pm.GetFontInfo(2)->iSize, 22);
+  EXPECT_EQ(w.pm.GetFontSpec(-1).size, 13);
+  DestroyWindow(hwnd);
+}

@@ -1,0 +1,167 @@
+// The gallery skin drawn on the window system, and the web-browser control over both kinds of
+// browser view (the web engine, and the plain panel used where the engine cannot run).
+#include <unistd.h>
+
+#include <QDesktopServices>
+#include <QImage>
+#include <QLabel>
+#include <QTextBrowser>
+#include <QUrl>
+#include <chrono>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "duilib/UIlib.h"
+#include "gui/gui.h"
+#include "gui/host_widget.h"
+#include "gui/qt_backend.h"
+#include "gui/qt_browser_view.h"
+#include "tests/support/temp_home.h"
+#include "win32/codepage.h"
+
+using namespace DuiLib;
+
+namespace {
+
+void StartGui() {
+  static int argc = 1;
+  static char name[] = "test_gui";
+  static char* argv[] = {name, nullptr};
+  gui::Initialize(argc, argv);
+}
+
+class SkinWindow : public CWindowWnd {
+ public:
+  explicit SkinWindow(std::wstring xml) : xml_(std::move(xml)) {}
+  LPCTSTR GetWindowClassName() const override { return L"ControlsGuiTestWnd"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_CREATE) {
+      pm.Init(m_hWnd);
+      CDialogBuilder builder;
+      built = pm.AttachDialog(builder.Create(xml_.c_str(), nullptr, nullptr, &pm));
+      return 0;
+    }
+    LRESULT lRes = 0;
+    if (pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+  CPaintManagerUI pm;
+  bool built = false;
+
+ private:
+  std::wstring xml_;
+};
+
+// Runs the window system until `done` or a generous bound (the engine starts a process).
+template <class Done>
+bool RunUntil(Done done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done() && std::chrono::steady_clock::now() < until) {
+    gui::ProcessPendingEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return done();
+}
+
+std::wstring FileUrl(const std::filesystem::path& p) { return L"file://" + win32::Utf8ToWide(p.string()); }
+
+}  // namespace
+
+TEST(Gallery, SkinBuildsWithEveryTagAttributeAndPictureKnownAndPaints) {
+  StartGui();
+  std::vector<std::wstring> logged;
+  CPaintManagerUI::SetLogSink([&](const CDuiString& line) { logged.push_back(line.str()); });
+  CPaintManagerUI::SetResourcePath(win32::Utf8ToWide(QX_SOURCE_DIR "/tools/skin-gallery/skin").c_str());
+  SkinWindow w(L"gallery.xml");
+  HWND hwnd = w.Create(nullptr, L"gallery", WS_POPUP | WS_VISIBLE, 0, 0, 0, 800, 600);
+  ASSERT_TRUE(w.built);
+  qxtest::TempDir dir;
+  std::wstring png = win32::Utf8ToWide((dir.path() / "gallery.png").string());
+  ASSERT_TRUE(gui::GrabWindowToPng(hwnd, png));
+  for (const auto& line : logged) ADD_FAILURE() << win32::WideToUtf8(line);
+  QImage shot(QString::fromStdWString(png));
+  ASSERT_EQ(shot.width(), 800);
+  QColor caption = shot.pixelColor(400, 30);  // the caption band's blue
+  EXPECT_GT(caption.blue(), caption.red() + 60);
+  QColor page = shot.pixelColor(700, 575);  // the page's light grey
+  EXPECT_GT(page.red(), 230);
+  DestroyWindow(hwnd);
+  gui::ProcessPendingEvents();
+  CPaintManagerUI::SetLogSink(nullptr);
+}
+
+TEST(WebBrowserControl, PlainViewFollowsItsControlAndReadsFileDocuments) {
+  StartGui();
+  setenv("QX_PLAIN_BROWSER", "1", 1);
+  qxtest::TempDir dir;
+  qxtest::WriteFileBytes(dir.path() / "页面.html", "<html><body>标记 marker</body></html>");
+  SkinWindow w(LR"(<Window size="300,200"><TabLayout name="tabs">
+      <ActiveX name="OnlineIE" /><Control name="other" /></TabLayout></Window>)");
+  HWND hwnd = w.Create(nullptr, L"web", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 200);
+  w.pm.ReSize_AllControl();
+  auto* web = static_cast<CActiveXUI*>(w.pm.FindControl(L"OnlineIE"));
+  ASSERT_TRUE(web->HasNativeView());
+  std::wstring url = FileUrl(dir.path() / "页面.html");
+  ASSERT_TRUE(web->Navigate(url.c_str()));
+  EXPECT_EQ(web->GetLocationURL(), CDuiString(url.c_str()));
+  EXPECT_NE(web->GetDocumentText().Find(L"标记 marker"), -1);
+  EXPECT_FALSE(web->Navigate(L"mailto:someone@example.test"));
+  EXPECT_EQ(web->GetLocationURL(), CDuiString(url.c_str()));
+
+  QLabel* panel = gui::QtBackend::Instance().WidgetOf(hwnd)->findChild<QLabel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  static_cast<CTabLayoutUI*>(w.pm.FindControl(L"tabs"))->SelectItem(1);  // the page goes: so does the view
+  EXPECT_FALSE(panel->isVisible());
+  DestroyWindow(hwnd);
+  gui::ProcessPendingEvents();
+  unsetenv("QX_PLAIN_BROWSER");
+}
+
+namespace {
+// Records addresses that a page would hand over to other programs (the desktop services call
+// a handler's setSource slot).
+class HandOverRecorder : public QTextBrowser {
+ public:
+  std::vector<QUrl> urls;
+
+ protected:
+  void doSetSource(const QUrl& url, QTextDocument::ResourceType) override { urls.push_back(url); }
+};
+}  // namespace
+
+TEST(WebBrowserControl, WebEngineLoadsPagesButHandsNoAddressToOtherPrograms) {
+  StartGui();
+  // The engine's sandbox cannot run as root; these pages are the test's own files.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  ASSERT_TRUE(gui::WebEngineUsable());
+  HandOverRecorder recorder;
+  QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "setSource");
+  QDesktopServices::setUrlHandler(QStringLiteral("qxtest-ext"), &recorder, "setSource");
+
+  qxtest::TempDir dir;
+  qxtest::WriteFileBytes(dir.path() / "done.html", "<html><body>DONE-MARK</body></html>");
+  qxtest::WriteFileBytes(dir.path() / "start.html", R"(<html><body>START-MARK<script>
+      location.href = 'mailto:someone@example.test';
+      setTimeout(function () { location.href = 'qxtest-ext:run'; }, 50);
+      setTimeout(function () { window.open('done.html'); }, 100);
+      setTimeout(function () { location.href = 'done.html'; }, 300);
+    </script></body></html>)");
+  SkinWindow w(LR"(<Window size="300,200"><ActiveX name="OnlineIE" /></Window>)");
+  HWND hwnd = w.Create(nullptr, L"web", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 200);
+  w.pm.ReSize_AllControl();
+  auto* web = static_cast<CActiveXUI*>(w.pm.FindControl(L"OnlineIE"));
+  ASSERT_TRUE(web->Navigate(FileUrl(dir.path() / "start.html").c_str()));
+  ASSERT_TRUE(RunUntil([&] { return web->GetDocumentText().Find(L"DONE-MARK") >= 0; }))
+      << "document: " << win32::WideToUtf8(web->GetDocumentText().str());
+  EXPECT_EQ(web->GetLocationURL(), CDuiString(FileUrl(dir.path() / "done.html").c_str()));
+  EXPECT_TRUE(recorder.urls.empty()) << recorder.urls.front().toString().toStdString();
+  QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+  QDesktopServices::unsetUrlHandler(QStringLiteral("qxtest-ext"));
+  DestroyWindow(hwnd);
+  gui::ProcessPendingEvents();
+}
+
