@@ -1,7 +1,11 @@
 #include "core/soft_icon.h"
 
+#include <cstdlib>
+#include <string>
+
 #include "core/general_helpers.h"
 #include "core/icon_cache.h"
+#include "win32/codepage.h"
 #include "win32/files.h"
 #include "win32/shortcut.h"
 
@@ -17,6 +21,37 @@ bool EndsWithNoCase(const CString& text, const wchar_t* suffix) {
 
 // Shortcut files: ".lnk" on Windows, ".desktop" entries on Linux.
 bool IsShortcutName(const CString& path) { return EndsWithNoCase(path, L".lnk") || EndsWithNoCase(path, L".desktop"); }
+
+// A ".desktop" entry names its icon by theme name ("firefox") or by path. A name is looked up as
+// a PNG picture in the usual theme folders, the larger sizes first.
+CString DesktopIconFile(const CString& location) {
+  if (location.IsEmpty() || location[0] == L'/') return location;
+  std::wstring roots[] = {L"", L"/usr/local/share", L"/usr/share"};
+  if (const char* home = std::getenv("HOME")) roots[0] = win32::Utf8ToWide(home) + L"/.local/share";
+  const std::wstring name(location.GetString());
+  for (const std::wstring& root : roots) {
+    if (root.empty()) continue;
+    for (const wchar_t* size : {L"256x256", L"128x128", L"64x64", L"48x48", L"32x32"}) {
+      const std::wstring candidate = root + L"/icons/hicolor/" + size + L"/apps/" + name + L".png";
+      if (IsExistingFile(CString(candidate.c_str()))) return CString(candidate.c_str());
+    }
+    const std::wstring pixmap = root + L"/pixmaps/" + name + L".png";
+    if (IsExistingFile(CString(pixmap.c_str()))) return CString(pixmap.c_str());
+  }
+  return location;
+}
+
+// A PNG picture becomes a single-image icon holding it (the PNG form of icon images).
+bool WritePngAsIcon(const CString& png, const CString& iconFile) {
+  std::string bytes;
+  if (!win32::ReadWholeFile(png.GetString(), bytes)) return false;
+  IconImageInfo info;
+  if (!ParseIconImage(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), info) ||
+      !info.png || info.width > 256 || info.storedHeight > 256) {
+    return false;
+  }
+  return WriteIcoFile(iconFile, info, bytes) == 0;
+}
 
 // The icon location the shortcut stores, or empty text.
 CString ShortcutIconLocation(const CString& shortcutPath) {
@@ -51,10 +86,12 @@ int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseNa
   CString source = target;
   if (!plainProgram) {
     const CString location = ShortcutIconLocation(path);
-    if (!location.IsEmpty()) source = location;
+    if (!location.IsEmpty()) source = EndsWithNoCase(path, L".desktop") ? DesktopIconFile(location) : location;
   }
 
-  if (EndsWithNoCase(source, L".ico")) {
+  if (EndsWithNoCase(source, L".png")) {
+    if (!WritePngAsIcon(source, iconFile)) iconFileName = kFallbackIcon;
+  } else if (EndsWithNoCase(source, L".ico")) {
     // A copy that fails leaves no icon file, so the desktop shows the skin's picture instead.
     if (!CopyFileW(source, iconFile, FALSE)) iconFileName = kFallbackIcon;
   } else {

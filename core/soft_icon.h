@@ -12,6 +12,7 @@ bool ResolveShortcut(CString& target, const CString& shortcutPath);
 //   iconFileName = baseName + ".ico", the file lying in the OwnIcon folder, or "SoftLogIcon.png"
 //                  (a picture of the skin) when no icon could be made.
 // The icon comes from the program itself, or for a shortcut from the icon location it stores
-// (else its target); a source that is an ".ico" file is copied, any other has its first icon
-// group extracted.
+// (else its target); a source that is an ".ico" file is copied, a PNG picture (a ".desktop"
+// entry's icon, looked up in the icon theme folders when it is a name) is wrapped into an icon,
+// any other source has its first icon group extracted.
 int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseName);

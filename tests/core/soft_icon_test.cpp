@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "tests/core/data_folders.h"
 #include "tests/support/lnk_writer.h"
 #include "tests/support/temp_home.h"
+#include "win32/icons.h"
 
 namespace {
 
@@ -87,6 +89,33 @@ TEST_F(SoftIconTest, AShortcutUsesItsIconLocationThenItsTarget) {
   EXPECT_EQ(std::filesystem::file_size(OwnIcon("Target.ico")), 22u + 9640u);
 }
 
+TEST_F(SoftIconTest, ADesktopEntrysPngIconIsWrappedIntoAnIcon) {
+  // The 64x64 PNG image of the fixture icon, as a picture of its own in a theme folder.
+  const std::string ico = qxtest::ReadFileBytes(Fixture("png.ico"));
+  const auto images = win32::ParseIcoFile(win32::ByteView(ico));
+  ASSERT_TRUE(images);
+  const std::string png((*images)[1].bytes.AsString());
+  const auto theme = folders_.Home().path() / ".local/share/icons/hicolor/64x64/apps";
+  std::filesystem::create_directories(theme);
+  qxtest::WriteFileBytes(theme / "qx-editor.png", png);
+  qxtest::WriteFileBytes(work_.path() / "Editor.desktop", "[Desktop Entry]\nExec=/bin/true\nIcon=qx-editor\n");
+  qxtest::WriteFileBytes(work_.path() / "Byname.desktop",
+                         "[Desktop Entry]\nExec=/bin/true\nIcon=" + (theme / "qx-editor.png").string() + "\n");
+
+  for (const char* name : {"Editor", "Byname"}) {
+    CString iconName, baseName;
+    MakeSoftIconFile(CString((work_.path() / (std::string(name) + ".desktop")).wstring().c_str()), iconName, baseName);
+    EXPECT_EQ(baseName, CString(std::wstring(name, name + std::strlen(name)).c_str()));
+    ASSERT_EQ(iconName, baseName + L".ico") << name;
+    const std::string written = qxtest::ReadFileBytes(OwnIcon((std::string(name) + ".ico").c_str()));
+    const auto parsed = win32::ParseIcoFile(win32::ByteView(written));
+    ASSERT_TRUE(parsed) << name;
+    ASSERT_EQ(parsed->size(), 1u);
+    EXPECT_EQ((*parsed)[0].entry.width, 64);
+    EXPECT_EQ((*parsed)[0].bytes.AsString(), png);
+  }
+}
+
 TEST_F(SoftIconTest, WithoutAnIconTheSkinPictureIsNamed) {
   struct Case {
     const char* what;
@@ -101,6 +130,8 @@ TEST_F(SoftIconTest, WithoutAnIconTheSkinPictureIsNamed) {
   missingIco.iconLocation = u"C:\\nowhere\\a.ico";
   const auto damaged = work_.path() / "Damaged.lnk";
   qxtest::WriteFileBytes(damaged, "not a link");
+  const auto unknownIcon = work_.path() / "Unknown.desktop";
+  qxtest::WriteFileBytes(unknownIcon, "[Desktop Entry]\nExec=/bin/true\nIcon=qx-no-such-icon\n");
   const Case cases[] = {
       {"program without icons", CString(Fixture("no_resources.exe").wstring().c_str())},
       {"program with an oversize icon", CString(Fixture("icon_oversize.exe").wstring().c_str())},
@@ -108,6 +139,7 @@ TEST_F(SoftIconTest, WithoutAnIconTheSkinPictureIsNamed) {
       {"shortcut to a Windows path", Lnk(windowsTarget, "Win.lnk")},
       {"shortcut naming a missing ico", Lnk(missingIco, "Ico.lnk")},
       {"damaged shortcut", CString(damaged.wstring().c_str())},
+      {"desktop entry with an unknown icon name", CString(unknownIcon.wstring().c_str())},
   };
   for (const Case& c : cases) {
     CString iconName, baseName;
