@@ -1,0 +1,185 @@
+// Building and first painting of a skin of 500 controls, and painting it again, against a plain
+// Qt widget tree of the same shape, in the same run (QT_QPA_PLATFORM=offscreen unless a display
+// is chosen). The skin's cost over Qt's is the ratio of the matching pairs.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "duilib/UIlib.h"
+#include "gui/gui.h"
+#include "gui/host_widget.h"
+#include "gui/qt_backend.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr int kRows = 50;        // each row: a layout and nine controls, 500 controls in all
+constexpr int kWidth = 800;
+constexpr int kRowHeight = 24;
+constexpr int kHeight = kRows * kRowHeight;
+
+std::wstring MakeSkin() {
+  std::wstring xml = L"<Window size=\"800,1200\"><Font name=\"WenQuanYi Micro Hei\" size=\"12\" default=\"true\" />"
+                     L"<VerticalLayout bkcolor=\"#FFF5F7FA\">";
+  for (int r = 0; r < kRows; ++r) {
+    std::wstring n = std::to_wstring(r);
+    xml += L"<HorizontalLayout height=\"24\" childpadding=\"2\">";
+    xml += L"<Label text=\"名称 " + n + L"\" width=\"90\" />";
+    xml += L"<Button text=\"按钮\" width=\"80\" bkcolor=\"#FFE0E6EE\" bordercolor=\"#FF9AA8B8\" bordersize=\"1\" />";
+    xml += L"<Option text=\"选项\" width=\"70\" group=\"g" + n + L"\" />";
+    xml += L"<CheckBox text=\"勾选\" width=\"70\" />";
+    xml += L"<Edit text=\"编辑 " + n + L"\" width=\"110\" bordercolor=\"#FFB4C0CE\" bordersize=\"1\" />";
+    xml += L"<Progress width=\"100\" bkcolor=\"#FFE1E6EC\" max=\"100\" value=\"" + std::to_wstring(r * 2) + L"\" />";
+    xml += L"<Text text=\"说明文字 " + n + L"\" width=\"110\" />";
+    xml += L"<Label text=\"状态\" width=\"60\" textcolor=\"#FF708090\" />";
+    xml += L"<Button text=\"更多\" bkcolor=\"#FFE0E6EE\" />";
+    xml += L"</HorizontalLayout>";
+  }
+  xml += L"</VerticalLayout></Window>";
+  return xml;
+}
+
+const std::wstring& Skin() {
+  static const std::wstring skin = MakeSkin();
+  return skin;
+}
+
+class BenchWindow : public CWindowWnd {
+ public:
+  LPCTSTR GetWindowClassName() const override { return L"SkinBenchWnd"; }
+  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+    if (uMsg == WM_CREATE) {
+      pm.Init(m_hWnd);
+      CDialogBuilder builder;
+      pm.AttachDialog(builder.Create(Skin().c_str(), nullptr, nullptr, &pm));
+      return 0;
+    }
+    LRESULT lRes = 0;
+    if (pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+  }
+  CPaintManagerUI pm;
+};
+
+QImage& Target() {
+  static QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  return image;
+}
+
+// Builds the skin's window and paints it once; the window is returned for repainting.
+std::unique_ptr<BenchWindow> BuildAndPaintSkin(HWND* hwnd) {
+  auto window = std::make_unique<BenchWindow>();
+  *hwnd = window->Create(nullptr, L"bench", WS_POPUP | WS_VISIBLE, 0, 0, 0, kWidth, kHeight);
+  gui::QtBackend::Instance().WidgetOf(*hwnd)->render(&Target());
+  return window;
+}
+
+std::unique_ptr<QWidget> BuildAndPaintQt() {
+  auto root = std::make_unique<QWidget>();
+  root->setStyleSheet(QString());
+  auto* column = new QVBoxLayout(root.get());
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (int r = 0; r < kRows; ++r) {
+    QString n = QString::number(r);
+    auto* row = new QWidget;
+    row->setFixedHeight(kRowHeight);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(2);
+    auto fixed = [&](QWidget* w, int width) {
+      w->setFixedWidth(width);
+      line->addWidget(w);
+    };
+    fixed(new QLabel(QStringLiteral("名称 ") + n), 90);
+    fixed(new QPushButton(QStringLiteral("按钮")), 80);
+    fixed(new QRadioButton(QStringLiteral("选项")), 70);
+    fixed(new QCheckBox(QStringLiteral("勾选")), 70);
+    fixed(new QLineEdit(QStringLiteral("编辑 ") + n), 110);
+    auto* bar = new QProgressBar;
+    bar->setValue(r * 2);
+    bar->setTextVisible(false);
+    fixed(bar, 100);
+    fixed(new QLabel(QStringLiteral("说明文字 ") + n), 110);
+    fixed(new QLabel(QStringLiteral("状态")), 60);
+    line->addWidget(new QPushButton(QStringLiteral("更多")));
+    column->addWidget(row);
+  }
+  root->resize(kWidth, kHeight);
+  root->show();
+  root->layout()->activate();
+  root->render(&Target());
+  return root;
+}
+
+void BM_SkinBuildAndFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    HWND hwnd = nullptr;
+    auto window = BuildAndPaintSkin(&hwnd);
+    state.PauseTiming();
+    DestroyWindow(hwnd);
+    window.reset();
+    gui::ProcessPendingEvents();
+    state.ResumeTiming();
+  }
+}
+
+void BM_QtBuildAndFirstPaint(benchmark::State& state) {
+  for (auto _ : state) {
+    auto root = BuildAndPaintQt();
+    state.PauseTiming();
+    root.reset();
+    gui::ProcessPendingEvents();
+    state.ResumeTiming();
+  }
+}
+
+void BM_SkinRepaint(benchmark::State& state) {
+  HWND hwnd = nullptr;
+  auto window = BuildAndPaintSkin(&hwnd);
+  QWidget* widget = gui::QtBackend::Instance().WidgetOf(hwnd);
+  for (auto _ : state) widget->render(&Target());
+  DestroyWindow(hwnd);
+  window.reset();
+  gui::ProcessPendingEvents();
+}
+
+void BM_QtRepaint(benchmark::State& state) {
+  auto root = BuildAndPaintQt();
+  for (auto _ : state) root->render(&Target());
+  root.reset();
+  gui::ProcessPendingEvents();
+}
+
+BENCHMARK(BM_SkinBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtRepaint)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  static int qtArgc = 1;
+  static char name[] = "skin_bench";
+  static char* qtArgv[] = {name, nullptr};
+  gui::Initialize(qtArgc, qtArgv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
