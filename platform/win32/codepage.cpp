@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "win32/error.h"
 
@@ -19,11 +24,43 @@ const char* CharsetName(UINT codePage) {
   }
 }
 
+// Open converters, kept for reuse and never closed: opening one per call is slow, and closing
+// the last one of a pair unloads its converter module while other threads may be loading it.
+class ConverterPool {
+ public:
+  iconv_t Take(const char* to, const char* from) {
+    {
+      std::lock_guard<std::mutex> lock(lock_);
+      auto& idle = idle_[{to, from}];
+      if (!idle.empty()) {
+        iconv_t cd = idle.back();
+        idle.pop_back();
+        return cd;
+      }
+    }
+    return iconv_open(to, from);
+  }
+  void Give(const char* to, const char* from, iconv_t cd) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+    std::lock_guard<std::mutex> lock(lock_);
+    idle_[{to, from}].push_back(cd);
+  }
+
+ private:
+  std::mutex lock_;
+  std::map<std::pair<std::string, std::string>, std::vector<iconv_t>> idle_;
+};
+
+ConverterPool& Pool() {
+  static ConverterPool* pool = new ConverterPool;  // lives until the process ends
+  return *pool;
+}
+
 // Converts with iconv; characters that do not convert are replaced by `replacement` (or the
 // call fails when `strict`). Returns false when the code page is unknown or strict failed.
 bool Convert(const char* from, const char* to, const char* in, size_t inLen, std::string& out,
              const char* replacement, size_t replacementLen, bool strict) {
-  iconv_t cd = iconv_open(to, from);
+  iconv_t cd = Pool().Take(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
   out.reserve(inLen * 4 + 8);
@@ -55,7 +92,7 @@ bool Convert(const char* from, const char* to, const char* in, size_t inLen, std
     iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
     out.append(buffer, static_cast<size_t>(outPtr - buffer));
   }
-  iconv_close(cd);
+  Pool().Give(to, from, cd);
   return ok;
 }
 

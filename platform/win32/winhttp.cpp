@@ -4,12 +4,15 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 
+#include <netdb.h>
+
 #include <algorithm>
+#include <condition_variable>
+#include <thread>
 #include <chrono>
 #include <cstring>
 #include <cwctype>
@@ -150,6 +153,57 @@ DWORD ErrorOf(const error_code& ec, DWORD otherwise) {
   return otherwise;
 }
 
+// getaddrinfo on a thread of its own, waited for at most `timeoutMs` (0: no bound). A look-up
+// that outlives the wait finishes in the background and frees its own result.
+DWORD ResolveWithin(const std::string& host, INTERNET_PORT port, int timeoutMs, std::vector<tcp::endpoint>& out) {
+  struct State {
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    bool abandoned = false;
+    int rc = 0;
+    addrinfo* result = nullptr;
+  };
+  auto state = std::make_shared<State>();
+  std::thread([state, host, port] {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* result = nullptr;
+    int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &result);
+    std::lock_guard<std::mutex> lock(state->lock);
+    if (state->abandoned) {
+      if (result) ::freeaddrinfo(result);
+      return;
+    }
+    state->rc = rc;
+    state->result = result;
+    state->finished = true;
+    state->done.notify_one();
+  }).detach();
+  std::unique_lock<std::mutex> lock(state->lock);
+  auto finished = [&] { return state->finished; };
+  if (timeoutMs > 0) {
+    if (!state->done.wait_for(lock, std::chrono::milliseconds(timeoutMs), finished)) {
+      state->abandoned = true;
+      return ERROR_WINHTTP_TIMEOUT;
+    }
+  } else {
+    state->done.wait(lock, finished);
+  }
+  for (addrinfo* a = state->result; a; a = a->ai_next) {
+    if (a->ai_family == AF_INET)
+      out.emplace_back(asio::ip::address_v4(ntohl(reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr.s_addr)), port);
+    else if (a->ai_family == AF_INET6) {
+      asio::ip::address_v6::bytes_type bytes;
+      std::memcpy(bytes.data(), &reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr, bytes.size());
+      out.emplace_back(asio::ip::address_v6(bytes), port);
+    }
+  }
+  if (state->result) ::freeaddrinfo(state->result);
+  return state->rc != 0 || out.empty() ? ERROR_WINHTTP_NAME_NOT_RESOLVED : 0;
+}
+
 template <class Start>
 error_code Exchange::Run(int timeoutMs, Start start) {
   error_code result = asio::error::would_block;
@@ -173,28 +227,9 @@ DWORD Exchange::Open(const Timeouts& t) {
     if (literal) address = asio::ip::address_v4::loopback();
     endpoints = tcp::resolver::results_type::create(tcp::endpoint(address, port), host, std::to_string(port));
   } else {
-    tcp::resolver resolver(io_);
-    asio::steady_timer timer(io_);
-    error_code result = asio::error::would_block;
-    bool timedOut = false;
-    resolver.async_resolve(host, std::to_string(port), [&](error_code ec, tcp::resolver::results_type r) {
-      result = ec;
-      endpoints = std::move(r);
-      timer.cancel();
-    });
-    if (t.resolve > 0) {
-      timer.expires_after(std::chrono::milliseconds(t.resolve));
-      timer.async_wait([&](error_code ec) {
-        if (!ec) {
-          timedOut = true;
-          resolver.cancel();
-        }
-      });
-    }
-    io_.restart();
-    io_.run();
-    if (timedOut) return ERROR_WINHTTP_TIMEOUT;
-    if (result || endpoints.empty()) return ERROR_WINHTTP_NAME_NOT_RESOLVED;
+    std::vector<tcp::endpoint> found;
+    if (DWORD e = ResolveWithin(host, port, t.resolve, found)) return e;
+    endpoints = tcp::resolver::results_type::create(found.begin(), found.end(), host, std::to_string(port));
   }
 
   if (secure) {

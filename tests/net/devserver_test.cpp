@@ -173,6 +173,7 @@ TEST(WinHttpClient, ExactRequestAgentAndPlainFailures) {
   EXPECT_EQ(untouched, CString(L"keep"));
   std::string refused = "http://127.0.0.1:" + std::to_string(nettest::FreePort()) + "/x";
   EXPECT_EQ(client.SendRequest(reply, W(refused), L"", false), 0);
+  EXPECT_EQ(client.SendRequest(reply, L"http://no-such-host.invalid/x", L"", false), 0);
 }
 
 TEST(WinHttpClient, CrackUrlTable) {
