@@ -103,6 +103,7 @@ void CContainerUI::RemoveAll() {
 }
 
 void CContainerUI::DoEvent(TEventUI& event) {
+  if (HandleScrollBarMouse(event)) return;
   if (event.Type == UIEVENT_SCROLLWHEEL && m_bVScroll && m_szScrollRange.cy > 0) {
     if (LOWORD(event.wParam) == SB_LINEUP) LineUp();
     else LineDown();
@@ -227,15 +228,61 @@ void CContainerUI::DoPaint(HDC hDC, const RECT& rcPaint) {
   if (canvas) canvas->PopClip();
 }
 
-void CContainerUI::PaintScrollBar(HDC hDC) {
+RECT CContainerUI::ScrollTrackRect() const {
+  if (!m_bVScroll || m_szScrollRange.cy <= 0) return RECT{};
   RECT content = ContentRect();
-  int viewH = content.bottom - content.top;
+  return RECT{content.right - kScrollBarWidth, content.top, content.right, content.bottom};
+}
+
+RECT CContainerUI::ScrollThumbRect() const {
+  RECT track = ScrollTrackRect();
+  int viewH = track.bottom - track.top;
   int total = viewH + m_szScrollRange.cy;
-  if (total <= 0) return;
-  int thumbH = std::max(20, viewH * viewH / total);
-  int thumbTop = content.top + (viewH - thumbH) * m_szScrollPos.cy / std::max(1, m_szScrollRange.cy);
-  RECT thumb{content.right - kScrollBarWidth, thumbTop, content.right - 1, thumbTop + thumbH};
-  CRenderEngine::DrawRoundColor(hDC, thumb, kScrollBarWidth, kScrollBarWidth, 0x80808080);
+  if (viewH <= 0 || total <= 0) return RECT{};
+  int thumbH = std::min(viewH, std::max(20, viewH * viewH / total));
+  int thumbTop = track.top + (viewH - thumbH) * m_szScrollPos.cy / std::max(1, m_szScrollRange.cy);
+  return RECT{track.left, thumbTop, track.right - 1, thumbTop + thumbH};
+}
+
+bool CContainerUI::HandleScrollBarMouse(TEventUI& event) {
+  switch (event.Type) {
+    case UIEVENT_BUTTONDOWN: {
+      RECT track = ScrollTrackRect();
+      if (event.pSender != this || !PtInRect(&track, event.ptMouse)) return false;
+      RECT thumb = ScrollThumbRect();
+      int page = std::max(kScrollLine, static_cast<int>(track.bottom - track.top) - kScrollLine);
+      if (event.ptMouse.y < thumb.top) SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy - page});
+      else if (event.ptMouse.y >= thumb.bottom) SetScrollPos(SIZE{m_szScrollPos.cx, m_szScrollPos.cy + page});
+      else {
+        m_bThumbDragging = true;
+        m_nThumbDragFromY = event.ptMouse.y;
+        m_nThumbDragFromPos = m_szScrollPos.cy;
+      }
+      return true;
+    }
+    case UIEVENT_MOUSEMOVE: {
+      if (!m_bThumbDragging) return false;
+      RECT track = ScrollTrackRect();
+      RECT thumb = ScrollThumbRect();
+      int free = (track.bottom - track.top) - (thumb.bottom - thumb.top);
+      if (free > 0) {
+        long long moved = static_cast<long long>(event.ptMouse.y - m_nThumbDragFromY) * m_szScrollRange.cy / free;
+        SetScrollPos(SIZE{m_szScrollPos.cx, m_nThumbDragFromPos + static_cast<int>(moved)});
+      }
+      return true;
+    }
+    case UIEVENT_BUTTONUP:
+      if (!m_bThumbDragging) return false;
+      m_bThumbDragging = false;
+      return true;
+    default: return false;
+  }
+}
+
+void CContainerUI::PaintScrollBar(HDC hDC) {
+  RECT thumb = ScrollThumbRect();
+  if (IsRectEmpty(&thumb)) return;
+  CRenderEngine::DrawRoundColor(hDC, thumb, kScrollBarWidth, kScrollBarWidth, m_bThumbDragging ? 0xC0606060 : 0x80808080);
 }
 
 void CContainerUI::SetAttribute(LPCTSTR name, LPCTSTR value) {

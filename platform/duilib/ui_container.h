@@ -81,6 +81,11 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetFloatPos(int index);
   RECT ContentRect() const;  // item rectangle less the inset
   void PaintScrollBar(HDC hDC);
+  // The bar's track and its thumb, while there is something to scroll.
+  RECT ScrollTrackRect() const;
+  RECT ScrollThumbRect() const;
+  // A press in the track pages towards it; a press on the thumb drags it. True when handled.
+  bool HandleScrollBarMouse(TEventUI& event);
   // Called by layouts after placing the children: the content height that scrolling covers.
   void SetContentHeight(int height);
 
@@ -93,6 +98,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   bool m_bVScroll = false;
   SIZE m_szScrollPos;
   SIZE m_szScrollRange;
+  bool m_bThumbDragging = false;
+  int m_nThumbDragFromY = 0;    // the mouse when the drag began
+  int m_nThumbDragFromPos = 0;  // the scroll position then
 };
 
 class CVerticalLayoutUI : public CContainerUI {

@@ -38,6 +38,7 @@ class ControlsWindow : public CWindowWnd, public INotifyUI {
   }
   HWND Open(int cx, int cy) {
     HWND hwnd = Create(nullptr, L"t", WS_POPUP, 0, 0, 0, cx, cy);
+    SetWindowPos(hwnd, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);  // over the skin's own size
     pm.ReSize_AllControl();
     seen.clear();
     return hwnd;
@@ -122,7 +123,7 @@ TEST(List, SelectionFollowsInsertRemoveKeysAndScrollsIntoView) {
   w.seen.clear();
   SendMessageW(hwnd, WM_KEYDOWN, VK_DOWN, 0);
   EXPECT_EQ(list->GetCurSel(), 4);
-  EXPECT_EQ(w.seen, (std::vector<std::wstring>{L"itemselect:list:4"}));
+  EXPECT_EQ(w.seen, (std::vector<std::wstring>{L"scroll::0", L"itemselect:list:4"}));  // the body scrolls it in
 
   w.pm.ReSize_AllControl();
   ASSERT_GT(list->GetScrollRange().cy, 0);
@@ -355,5 +356,31 @@ TEST(Controls, FontIndexesCountTheDefaultFontToo) {
   EXPECT_TRUE(w.pm.GetFontInfo(1)->bBold);
   EXPECT_EQ(w.pm.GetFontInfo(2)->iSize, 22);
   EXPECT_EQ(w.pm.GetFontSpec(-1).size, 13);
+  DestroyWindow(hwnd);
+}
+
+TEST(List, ItsScrollBarPagesOnATrackPressAndFollowsADraggedThumb) {
+  ControlsWindow w(kListSkin);
+  HWND hwnd = w.Open(300, 120);
+  auto* list = w.Find<CListUI>(L"list");
+  SIZE range = list->GetScrollRange();
+  ASSERT_GT(range.cy, 0);
+  const RECT& body = list->GetList()->GetPos();
+  int barX = body.right - 3;
+  // Below the thumb: one page down.
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(barX, body.bottom - 2));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(barX, body.bottom - 2));
+  int paged = list->GetScrollPos().cy;
+  EXPECT_GT(paged, 0);
+  // The thumb, dragged far past the end, stops at the end and the rows follow.
+  w.pm.ReSize_AllControl();
+  list->SetScrollPos(SIZE{0, 0});
+  int thumbY = body.top + 5;
+  SendMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(barX, thumbY));
+  SendMessageW(hwnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(barX, thumbY + 1000));
+  SendMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(barX, thumbY + 1000));
+  EXPECT_EQ(list->GetScrollPos().cy, range.cy);
+  EXPECT_LE(w.Find<CControlUI>(L"e5")->GetPos().bottom, body.bottom);
+  EXPECT_EQ(list->GetCurSel(), -1);  // the bar is not an element
   DestroyWindow(hwnd);
 }
