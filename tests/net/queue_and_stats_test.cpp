@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -111,6 +113,44 @@ TEST_F(Queue, UndeliverableBatchesAreFreedAndTheWorkerStops) {
   EXPECT_EQ(holder.m_pManager, nullptr);
   EXPECT_EQ(holder.m_hThread, nullptr);
   EXPECT_EQ(delivered_.size(), 20u);
+}
+
+TEST_F(Queue, StopLetsTheRequestInFlightFinish) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool entered = false, release = false, finished = false;
+  int calls = 0;
+  CInterface2Net::SetTransport([&](const CString&, const CString&, CString& reply, bool) {
+    std::unique_lock<std::mutex> l(lock);
+    ++calls;
+    entered = true;
+    changed.notify_all();
+    changed.wait(l, [&] { return release; });
+    reply = L"late";
+    finished = true;
+    return 1;
+  });
+  CRequestManagerHolder holder;
+  CreateRequestManager(&holder);
+  holder.m_pManager->AddCommunInfo(0, 0, L"", L"u", L"json=slow", Page(1), 0);
+  holder.m_pManager->SubmitRequest(Page(1));
+  holder.m_pManager->AddCommunInfo(0, 1, L"", L"u", L"json=never", Page(1), 0);
+  holder.m_pManager->SubmitRequest(Page(1));
+  {
+    std::unique_lock<std::mutex> l(lock);
+    changed.wait(l, [&] { return entered; });
+  }
+  holder.m_pManager->RequestStop();  // asked while the first request is still in flight
+  std::thread stopper([&] { StopRequestManager(&holder); });
+  {
+    std::lock_guard<std::mutex> l(lock);
+    release = true;
+  }
+  changed.notify_all();
+  stopper.join();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(calls, 1);  // the stop came before the second batch
+  EXPECT_EQ(holder.m_pManager, nullptr);
 }
 
 class Stats : public ::testing::Test {
