@@ -108,8 +108,12 @@ TEST_F(AgainstDevserver, FaultsFailCleanly) {
     CListNodeInfoArray rows;
     CUIntArray pages;
     int parsed = net_->ParseListPageReply(reply, rows, pages);
-    if (c.kind == FaultKind::kChunked) EXPECT_EQ(parsed, 1);
-    if (!c.parses || c.kind == FaultKind::kWrongTypes) EXPECT_EQ(parsed, 0) << static_cast<int>(c.kind);
+    if (c.kind == FaultKind::kChunked) {
+      EXPECT_EQ(parsed, 1);
+    }
+    if (!c.parses || c.kind == FaultKind::kWrongTypes) {
+      EXPECT_EQ(parsed, 0) << static_cast<int>(c.kind);
+    }
     for (auto* r : rows) delete r;
     server_->ClearFaults();
   }

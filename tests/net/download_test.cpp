@@ -110,7 +110,9 @@ TEST(DownloadFromScriptedPeer, ShortChunkedAndNonSuccessRepliesFail) {
     std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/t";
     EXPECT_EQ(DownloadFileBySocketEx(Wide(url), Wide(target.string())), c.result) << c.name;
     EXPECT_EQ(fs::exists(target), c.result == DownloadResult::kOk) << c.name;
-    if (c.result == DownloadResult::kOk) EXPECT_EQ(qxtest::ReadFileBytes(target), "abc");
+    if (c.result == DownloadResult::kOk) {
+      EXPECT_EQ(qxtest::ReadFileBytes(target), "abc");
+    }
     const std::string request = peer.Requests().at(0);
     EXPECT_EQ(request.substr(0, 35), "GET /t HTTP/1.1\r\nHost:127.0.0.1\r\nAc") << c.name;
   }

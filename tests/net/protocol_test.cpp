@@ -11,7 +11,6 @@
 
 namespace {
 
-CString W(const std::string& utf8) { return CString(win32::Utf8ToWide(utf8).c_str()); }
 // A reply as the client holds it: the server's GBK bytes decoded to wide text.
 CString GbkReply(const std::string& utf8Json) { return CString(win32::AnsiToWide(win32::WideToAnsi(win32::Utf8ToWide(utf8Json))).c_str()); }
 
@@ -224,7 +223,9 @@ TEST_F(Protocol, LoginAcceptanceTable) {
     int code = 99;
     EXPECT_EQ(net_->GetLoginFun_LogInInfo(message, L"u", GbkReply(c.reply), code), c.ok) << c.reply;
     EXPECT_EQ(code, c.code) << c.reply;
-    if (!c.ok) EXPECT_EQ(message, CString(c.message)) << c.reply;
+    if (!c.ok) {
+      EXPECT_EQ(message, CString(c.message)) << c.reply;
+    }
   }
 }
 
@@ -255,7 +256,9 @@ TEST_F(Protocol, AccountRepliesTable) {
                  : command == "status"  ? net_->ParseStatusReply(message, GbkReply(c.reply))
                                         : net_->ParseResetEmailReply(message, GbkReply(c.reply), code);
     EXPECT_EQ(result, c.result) << c.command << " " << c.reply;
-    if (c.message[0]) EXPECT_EQ(message, CString(c.message)) << c.command << " " << c.reply;
+    if (c.message[0]) {
+      EXPECT_EQ(message, CString(c.message)) << c.command << " " << c.reply;
+    }
   }
 }
 
