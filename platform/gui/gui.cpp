@@ -7,6 +7,7 @@
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
 #include "gui/qt_canvas.h"
+#include "gui/qt_desktop_services.h"
 #include "win32/canvas.h"
 #include "win32/codepage.h"
 
@@ -23,6 +24,7 @@ void Initialize(int& argc, char** argv) {
   static QtGraphics graphics;
   win32::SetGraphics(&graphics);
   win32::SetWindowBackend(&QtBackend::Instance());
+  win32::SetDesktopServices(&QtDesktopServices::Instance());
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
   win32::SetThreadLoopHooks(win32::ThreadLoopHooks{
       [dispatcher] { dispatcher->wakeUp(); },

@@ -5,3 +5,7 @@
 #include "mfc/cfile.h"
 #include "mfc/cstring.h"
 #include "mfc/afxurl.h"
+#include "mfc/afxobject.h"
+#include "mfc/afxmsgbox.h"
+#include "mfc/afxdlgs.h"
+#include "mfc/afxole.h"

@@ -35,13 +35,15 @@ struct DragData {
   std::wstring privateFormatName;
 };
 
-// Receives drags over one window; points are in screen coordinates; results are DROPEFFECT bits.
+// Receives drags over one window. Points are in screen coordinates; `keyState` holds MK_* bits;
+// `allowed` is what the source permits and each answer the DROPEFFECT bits the target would take
+// (DragEnter and DragOver) or took (Drop; 0 when it refused the data).
 class DropTarget {
  public:
   virtual ~DropTarget() = default;
-  virtual DWORD DragEnter(const DragData& data, DWORD keyState, POINT screen) = 0;
-  virtual DWORD DragOver(const DragData& data, DWORD keyState, POINT screen) = 0;
-  virtual bool Drop(const DragData& data, DWORD effect, POINT screen) = 0;
+  virtual DWORD DragEnter(const DragData& data, DWORD keyState, DWORD allowed, POINT screen) = 0;
+  virtual DWORD DragOver(const DragData& data, DWORD keyState, DWORD allowed, POINT screen) = 0;
+  virtual DWORD Drop(const DragData& data, DWORD keyState, DWORD allowed, POINT screen) = 0;
   virtual void DragLeave() = 0;
 };
 

@@ -1,12 +1,13 @@
 #include "win32/shellapi.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <map>
 #include <mutex>
-#include <set>
 
 #include "win32/codepage.h"
 #include "win32/error.h"
@@ -45,27 +46,33 @@ std::wstring Bounded(const WCHAR* text, size_t max) {
   return std::wstring(text, n);
 }
 
-// Objects handed out as handles, so that a foreign or freed pointer is refused.
+// Objects handed out as handles, so that a foreign or freed pointer is refused. Each object
+// also gets a serial number that is never reused, which tells a live handle from a new object
+// that happens to sit at the address of a freed one.
+std::atomic<std::uint64_t> g_nextSerial{1};
+
 template <class T>
 class Registry {
  public:
   T* Add(T* object) {
     std::lock_guard<std::mutex> lock(mutex_);
-    live_.insert(object);
+    live_[object] = g_nextSerial++;
     return object;
   }
   bool Remove(T* object) {
     std::lock_guard<std::mutex> lock(mutex_);
     return live_.erase(object) != 0;
   }
-  bool Has(const T* object) {
+  bool Has(const T* object) { return Serial(object) != 0; }
+  std::uint64_t Serial(const T* object) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return live_.count(const_cast<T*>(object)) != 0;
+    auto it = live_.find(const_cast<T*>(object));
+    return it == live_.end() ? 0 : it->second;
   }
 
  private:
   std::mutex mutex_;
-  std::set<T*> live_;
+  std::map<T*, std::uint64_t> live_;
 };
 
 Registry<ITEMIDLIST__>& ItemLists() {
@@ -227,24 +234,47 @@ HGLOBAL GlobalAlloc(UINT, SIZE_T bytes) {
   return GlobalBlocks().Add(block);
 }
 
-LPVOID GlobalLock(HGLOBAL memory) {
-  GlobalBlock* b = BlockOf(memory);
-  return b ? b->bytes.data() : nullptr;
+// A dropped-file list travels as global memory too (CF_HDROP): locking it gives the HDROP that
+// DragQueryFileW reads, and freeing it is DragFinish.
+HDROP DropListOf(HGLOBAL h) {
+  auto* d = static_cast<HDROP>(h);
+  return d && DropLists().Has(d) ? d : nullptr;
 }
 
-BOOL GlobalUnlock(HGLOBAL memory) { return BlockOf(memory) ? TRUE : FALSE; }
+LPVOID GlobalLock(HGLOBAL memory) {
+  if (GlobalBlock* b = BlockOf(memory)) return b->bytes.data();
+  return DropListOf(memory);
+}
+
+BOOL GlobalUnlock(HGLOBAL memory) { return BlockOf(memory) || DropListOf(memory) ? TRUE : FALSE; }
 
 SIZE_T GlobalSize(HGLOBAL memory) {
-  GlobalBlock* b = BlockOf(memory);
-  return b ? b->bytes.size() : 0;
+  if (GlobalBlock* b = BlockOf(memory)) return b->bytes.size();
+  HDROP d = DropListOf(memory);
+  if (!d) return 0;
+  SIZE_T chars = 1;  // the size of the same list as a Windows DROPFILES block
+  for (const auto& f : d->files) chars += f.size() + 1;
+  return 20 + chars * 2;
 }
 
 HGLOBAL GlobalFree(HGLOBAL memory) {
+  if (HDROP d = DropListOf(memory)) {
+    DragFinish(d);
+    return nullptr;
+  }
   auto* b = static_cast<GlobalBlock*>(memory);
   if (!b || !GlobalBlocks().Remove(b)) return memory;  // Windows returns the handle on failure
   delete b;
   return nullptr;
 }
+
+namespace win32 {
+std::uint64_t GlobalHandleSerial(HGLOBAL memory) {
+  if (!memory) return 0;
+  if (std::uint64_t s = GlobalBlocks().Serial(static_cast<GlobalBlock*>(memory))) return s;
+  return DropLists().Serial(static_cast<HDROP>(memory));
+}
+}  // namespace win32
 
 BOOL OpenClipboard(HWND) {
   Clipboard& c = TheClipboard();

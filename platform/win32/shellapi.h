@@ -2,6 +2,7 @@
 // The shell calls of the program over the desktop services: notification-area icon, folder
 // picker, file-type icons, the plain message box, the clipboard and dropped-file lists.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,24 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR path, DWORD fileAttributes, SHFILEINFOW* info, 
 #define MB_OK 0x00000000L
 #define MB_OKCANCEL 0x00000001L
 #define MB_YESNOCANCEL 0x00000003L
+#define MB_ABORTRETRYIGNORE 0x00000002L
 #define MB_YESNO 0x00000004L
+#define MB_RETRYCANCEL 0x00000005L
+#define MB_TYPEMASK 0x0000000FL
+#define MB_ICONHAND MB_ICONERROR
+#define MB_ICONSTOP MB_ICONERROR
+#define MB_ICONEXCLAMATION MB_ICONWARNING
+#define MB_ICONASTERISK MB_ICONINFORMATION
+#define MB_ICONMASK 0x000000F0L
+#define MB_DEFBUTTON1 0x00000000L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define MB_DEFMASK 0x00000F00L
+#define MB_APPLMODAL 0x00000000L
+#define MB_SYSTEMMODAL 0x00001000L
+#define MB_TASKMODAL 0x00002000L
+#define MB_SETFOREGROUND 0x00010000L
+#define MB_TOPMOST 0x00040000L
 #define MB_ICONERROR 0x00000010L
 #define MB_ICONQUESTION 0x00000020L
 #define MB_ICONWARNING 0x00000030L
@@ -100,6 +118,12 @@ LPVOID GlobalLock(HGLOBAL memory);
 BOOL GlobalUnlock(HGLOBAL memory);
 SIZE_T GlobalSize(HGLOBAL memory);
 HGLOBAL GlobalFree(HGLOBAL memory);
+#define GMEM_DDESHARE 0x2000
+namespace win32 {
+// A number that identifies one live global block (or dropped-file list) for its whole life and
+// is never given to another; 0 for a handle that is not live.
+std::uint64_t GlobalHandleSerial(HGLOBAL memory);
+}
 BOOL OpenClipboard(HWND owner);
 BOOL EmptyClipboard();
 // CF_TEXT is ANSI (GBK) text; CF_UNICODETEXT wide text. The clipboard owns the block afterwards.
@@ -108,7 +132,8 @@ HANDLE GetClipboardData(UINT format);  // owned by the clipboard until it is nex
 BOOL IsClipboardFormatAvailable(UINT format);
 BOOL CloseClipboard();
 
-// Dropped files (CF_HDROP): a list the receiver reads with DragQueryFileW.
+// Dropped files (CF_HDROP): a list the receiver reads with DragQueryFileW, also when it reaches
+// the receiver as the global memory of CF_HDROP (GlobalLock gives the list back).
 namespace win32 {
 HDROP CreateDropList(const std::vector<std::wstring>& files);
 }

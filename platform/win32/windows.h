@@ -17,6 +17,8 @@
 #include "win32/gdi.h"
 #include "win32/icon.h"
 #include "win32/shellapi.h"
+#include "win32/ole.h"
+#include "win32/commdlg.h"
 #include "win32/window.h"
 #include "win32/winuser.h"
 #include "win32/registry.h"
