@@ -1,9 +1,15 @@
-// Program entry. The window shell that the program runs is not built yet; until then the
-// program reports that and ends.
+// Program entry: the window system starts, then the framework runs the application object.
 
-#include <cstdio>
+#include "app/screenshot_tour.h"
+#include "gui/gui.h"
+#include "mfc/afxwin.h"
+#include "shell/qxdeskhive_app.h"
 
-int main() {
-  std::fputs("QXDeskhive_Wnd: the window shell is not built yet\n", stderr);
-  return 0;
+// The one application object, constructed before main runs.
+CQXDeskhive_WndApp theApp;
+
+int main(int argc, char** argv) {
+  gui::Initialize(argc, argv);
+  ArmScreenshotTour();
+  return AfxWinMain(argc, argv);
 }

@@ -1,0 +1,76 @@
+#include "app/screenshot_tour.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "gui/gui.h"
+#include "shell/frame_wnd.h"
+#include "shell/shell_globals.h"
+#include "shell/ui_helpers.h"
+#include "win32/codepage.h"
+#include "win32/window.h"
+
+namespace {
+
+constexpr UINT kStepMs = 900;
+std::string g_dir;
+int g_step = 0;
+UINT_PTR g_timer = 0;
+
+void Grab(HWND hwnd, const char* name) {
+  std::string path = g_dir + "/" + name;
+  bool ok = hwnd && gui::GrabWindowToPng(hwnd, win32::Utf8ToWide(path));
+  std::fprintf(stderr, "screenshot: %s %s\n", path.c_str(), ok ? "saved" : "FAILED");
+}
+
+HWND FrameWindow() {
+  CDeskhive_FrameWnd* frame = GetMainFrame();
+  return frame ? frame->GetHWND() : nullptr;
+}
+
+void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
+  HWND host = GetMainDialogHwnd();
+  if (!host) return;  // not started yet
+  switch (g_step++) {
+    case 0: Grab(host, "main_window.png"); break;
+    case 1:
+      if (HWND frame = FrameWindow()) PostMessageW(frame, WM_TRAYICON_NOTIFY, IDR_MAINFRAME, WM_RBUTTONUP);
+      break;
+    case 2: {
+      HWND menu = FindWindowW(L"MenuWnd", nullptr);
+      Grab(menu, "popup_menu.png");
+      if (menu) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+      break;
+    }
+    case 3: {
+      bool checked = false;
+      // Runs modally; the next steps come from inside its loop.
+      ShowMessageBox(L"messagebox_prompt.png", L"当前还有 2 个正在下载，确定要退出Corvane盒子吗?", 1, checked, false,
+                     L"确 定", L"确 定", L"取 消");
+      break;
+    }
+    case 4: {
+      HWND box = FindWindowW(L"MessageBox", nullptr);
+      Grab(box, "message_box.png");
+      if (box) PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+      break;
+    }
+    default: {
+      KillTimer(nullptr, g_timer);
+      const char* quit = std::getenv("QX_SCREENSHOT_QUIT");
+      if (quit && std::string(quit) == "1")
+        if (HWND frame = FrameWindow()) PostMessageW(frame, WM_COMMAND, ID_TRAY_EXIT, 0);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void ArmScreenshotTour() {
+  const char* dir = std::getenv("QX_SCREENSHOT_DIR");
+  if (!dir || !*dir) return;
+  g_dir = dir;
+  g_timer = SetTimer(nullptr, 0, kStepMs, &Step);
+}

@@ -1,0 +1,34 @@
+#include "shell/shell_globals.h"
+
+#include <atomic>
+
+#include "mfc/afxwin.h"
+#include "shell/qxdeskhive_dlg.h"
+
+namespace {
+std::atomic<CQXDeskhive_WndDlg*> g_mainDialog{nullptr};
+std::atomic<CDeskhive_FrameWnd*> g_mainFrame{nullptr};
+}  // namespace
+
+CQXDeskhive_WndDlg* GetMainDialog() { return g_mainDialog.load(); }
+void SetMainDialog(CQXDeskhive_WndDlg* dialog) { g_mainDialog.store(dialog); }
+
+HWND GetMainDialogHwnd() {
+  CQXDeskhive_WndDlg* dialog = GetMainDialog();
+  return dialog ? dialog->GetSafeHwnd() : nullptr;
+}
+
+CDeskhive_FrameWnd* GetMainFrame() { return g_mainFrame.load(); }
+void SetMainFrame(CDeskhive_FrameWnd* frame) { g_mainFrame.store(frame); }
+
+LPCRITICAL_SECTION GetDownloadDisplayLock() {
+  static CRITICAL_SECTION* section = [] {
+    auto* cs = new CRITICAL_SECTION;  // lives until the process ends
+    InitializeCriticalSection(cs);
+    return cs;
+  }();
+  return section;
+}
+
+void InitDownloadDisplayLock() { GetDownloadDisplayLock(); }
+void DeleteDownloadDisplayLock() {}  // see GetDownloadDisplayLock: late threads still need it

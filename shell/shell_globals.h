@@ -1,0 +1,51 @@
+#pragma once
+// Process-wide things of the shell: the product title, the host dialog and main frame pointers,
+// the download display lock and the private messages the shell's windows exchange.
+
+#include "mfc/cstring.h"
+#include "win32/sync.h"
+#include "win32/types.h"
+
+class CQXDeskhive_WndDlg;
+class CDeskhive_FrameWnd;
+
+// The host window's text, the tray tip, the message-box title and the tail of the mutex name.
+#define QX_PRODUCT_TITLE L"Corvane盒子"
+
+// Private messages and commands.
+#define WM_OLE_DRAGENTER 3000
+#define WM_OLE_DRAGOVER 3001
+#define WM_OLE_DROP 3002
+#define WM_OLE_DROPEX 3003
+#define WM_OLE_DRAGLEAVE 3004
+#define WM_FRAME_IGNORED 3025
+#define WM_TRAYICON_NOTIFY 1025
+// A worker thread asks the UI thread for the program's message box (lParam: MessageBoxRequest*).
+#define WM_QX_SHOW_MESSAGEBOX (WM_APP + 0x101)
+
+#define ID_TRAY_SETTINGS 32782
+#define ID_TRAY_EXIT 32783
+#define ID_TRAY_OPEN 32784
+#define ID_PAGE_COMMAND_FIRST 32775
+#define ID_PAGE_COMMAND_LAST 32804
+#define ID_HOST_SWALLOWED_LAST 32785
+
+#define IDR_MAINFRAME 128
+#define IDD_QXDESKHIVE_WND_DIALOG 102
+
+// The host dialog, set before it runs modally and cleared when it has been destroyed.
+CQXDeskhive_WndDlg* GetMainDialog();
+void SetMainDialog(CQXDeskhive_WndDlg* dialog);
+// The host dialog's window, the parent of every other window of the program; null before it exists.
+HWND GetMainDialogHwnd();
+
+// The main frame, from its creation by the host dialog until the host dialog's destroy handler.
+CDeskhive_FrameWnd* GetMainFrame();
+void SetMainFrame(CDeskhive_FrameWnd* frame);
+
+// The download display lock: held while download threads report progress into page controls.
+// Like the settings lock it stays valid from its first use to the end of the process, so a
+// download thread that outlives the start-up's run never enters a deleted section.
+LPCRITICAL_SECTION GetDownloadDisplayLock();
+void InitDownloadDisplayLock();
+void DeleteDownloadDisplayLock();

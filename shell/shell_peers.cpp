@@ -1,0 +1,6 @@
+#include "shell/shell_peers.h"
+
+CShellPeers& ShellPeers() {
+  static CShellPeers peers;
+  return peers;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// What the other parts of the program plug into the shell. The shell calls each peer where the
+// program's flow needs it; a peer that is not installed does nothing (and a page factory that is
+// not installed gives the shell's placeholder page). The program installs its peers before the
+// host dialog runs; tests install fakes.
+
+#include <functional>
+
+#include "mfc/cstring.h"
+#include "win32/types.h"
+
+class CWnd;
+class CTabPageBase;
+class CDeskhive_FrameWnd;
+class CQXDeskhive_WndDlg;
+
+// The five tab pages in the order of the tab layout "switch".
+enum TabPageIndex { kOwnSoftTab = 0, kUserFileTab = 1, kQuestionTab = 2, kNewsTab = 3, kSoftDownLoadTab = 4, kTabCount = 5 };
+
+struct CShellPeers {
+  using PageFactory = std::function<CTabPageBase*(CDeskhive_FrameWnd* owner)>;
+  PageFactory createPage[kTabCount];
+
+  // Crash handler: a fault on the UI thread inside the guarded run. Ends the process.
+  std::function<void(const char* what)> handleException;
+  // Drop target registration on the host window; FALSE with the last error set on failure.
+  std::function<BOOL(CWnd* host)> registerDropTarget;
+  // The cached catalogue file for the own-software page, loaded by the start-up work.
+  std::function<void()> loadSoftCategoryListFile;
+  // Pushed news: start polling with the host dialog; delete the operator at shutdown.
+  std::function<void(CQXDeskhive_WndDlg* host)> startNewsPolling;
+  std::function<void()> deletePushNewsOpr;
+  // Installer watch: its host window; deletion at shutdown.
+  std::function<void(CQXDeskhive_WndDlg* host)> setInstallerWatchHost;
+  std::function<void()> deleteRegWatchHook;
+  // The log-in dialog (created once, kept), its e-mail helper, and the user-info popup.
+  std::function<void(CDeskhive_FrameWnd* frame, bool autoLogin)> showLoginDlg;
+  std::function<void()> deleteEmailHelper;
+  std::function<void(CDeskhive_FrameWnd* frame)> createUserInfoPopup;
+  // Dialogs opened from the title bar and the tray.
+  std::function<void()> showSettingsDlg;
+  std::function<void()> showFeedbackDlg;
+  // The first-run cover slides; true when the cover started.
+  std::function<bool(CDeskhive_FrameWnd* frame)> startFirstRunCover;
+  // Page operations beyond the tab-page base: the own-software page's tools panel (true when it
+  // closed), the cloud page's download popup, the question page's search.
+  std::function<bool(CTabPageBase* ownSoftPage)> closeUserToolDlg;
+  std::function<void(CTabPageBase* userFilePage)> hideCloudDownloadPopup;
+  std::function<void(CTabPageBase* questionPage)> runQuestionSearch;
+  // The logged-in user's texts are cleared on log-out.
+  std::function<void()> clearLoginUserTexts;
+};
+
+CShellPeers& ShellPeers();
