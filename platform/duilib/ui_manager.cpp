@@ -298,13 +298,13 @@ const TFontInfo* CPaintManagerUI::GetFontInfo(int id) const {
 
 win32::FontSpec CPaintManagerUI::GetFontSpec(int id) const {
   const TFontInfo* f = GetFontInfo(id);
-  win32::FontSpec spec;
-  spec.face = f->sFontName.str();
-  spec.size = f->iSize;
-  spec.bold = f->bBold;
-  spec.underline = f->bUnderline;
-  spec.italic = f->bItalic;
-  return spec;
+  win32::FontSpec fontSpec;
+  fontSpec.face = f->sFontName.str();
+  fontSpec.size = f->iSize;
+  fontSpec.bold = f->bBold;
+  fontSpec.underline = f->bUnderline;
+  fontSpec.italic = f->bItalic;
+  return fontSpec;
 }
 
 const TImageInfo* CPaintManagerUI::GetImage(LPCTSTR name) {

@@ -90,14 +90,14 @@ void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int size, DWORD color) {
 void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTSTR text, DWORD color, int font,
                              UINT style) {
   if (!text || !manager) return;
-  win32::FontSpec spec = manager->GetFontSpec(font);
+  win32::FontSpec fontSpec = manager->GetFontSpec(font);
   if (style & DT_CALCRECT) {
     SIZE s = GetTextSize(manager, text, font, style, rc.right - rc.left);
     rc.right = rc.left + s.cx;
     rc.bottom = rc.top + s.cy;
     return;
   }
-  if (auto* c = CanvasOf(hDC)) c->DrawText(text, rc, spec, color, style);
+  if (auto* c = CanvasOf(hDC)) c->DrawText(text, rc, fontSpec, color, style);
 }
 
 SIZE CRenderEngine::GetTextSize(CPaintManagerUI* manager, LPCTSTR text, int font, UINT style, int maxWidth) {

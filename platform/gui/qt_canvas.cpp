@@ -20,13 +20,13 @@ std::wstring FromQString(const QString& text) { return text.toStdWString(); }
 
 QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-QFont ToQFont(const win32::FontSpec& spec) {
+QFont ToQFont(const win32::FontSpec& fontSpec) {
   QFont font;
-  if (!spec.face.empty()) font.setFamilies({ToQString(spec.face), QStringLiteral("WenQuanYi Micro Hei")});
-  font.setPixelSize(spec.size > 0 ? spec.size : 12);
-  font.setBold(spec.bold);
-  font.setUnderline(spec.underline);
-  font.setItalic(spec.italic);
+  if (!fontSpec.face.empty()) font.setFamilies({ToQString(fontSpec.face), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPixelSize(fontSpec.size > 0 ? fontSpec.size : 12);
+  font.setBold(fontSpec.bold);
+  font.setUnderline(fontSpec.underline);
+  font.setItalic(fontSpec.italic);
   return font;
 }
 

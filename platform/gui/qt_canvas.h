@@ -49,7 +49,7 @@ class QtGraphics : public win32::Graphics {
   SIZE MeasureText(std::wstring_view text, const win32::FontSpec& font, int maxWidth, UINT format) override;
 };
 
-QFont ToQFont(const win32::FontSpec& spec);
+QFont ToQFont(const win32::FontSpec& fontSpec);
 QString ToQString(std::wstring_view text);
 std::wstring FromQString(const QString& text);
 QRect ToQRect(const RECT& r);

@@ -141,8 +141,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     if (c == L'\\') c = L'/';
   std::wstring::size_type slash = path.rfind(L'/');
   std::wstring folder = slash == std::wstring::npos ? L"." : slash == 0 ? L"/" : path.substr(0, slash);
-  std::wstring spec = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  if (spec.empty()) {
+  std::wstring namePattern = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  if (namePattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
@@ -154,20 +154,20 @@ HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data) {
     return INVALID_HANDLE_VALUE;
   }
 
-  const bool wildcard = HasWildcard(spec);
+  const bool wildcard = HasWildcard(namePattern);
   std::vector<std::wstring> dots, names;
   while (dirent* entry = readdir(dir)) {
     std::string sysName = entry->d_name;
     std::wstring name = win32::Utf8ToWide(sysName);
     if (win32::WideToUtf8(name) != sysName) continue;  // a name that is not UTF-8 cannot be reopened
     if (name.size() >= MAX_PATH) continue;             // does not fit cFileName
-    bool match = wildcard ? PatternMatches(spec, name) : WildcardMatch(spec, name);
+    bool match = wildcard ? PatternMatches(namePattern, name) : WildcardMatch(namePattern, name);
     if (!match) continue;
     (name == L"." || name == L".." ? dots : names).push_back(std::move(name));
   }
   if (!wildcard) {
     // A plain name: the entry spelt exactly that way first, as the one Windows would see.
-    std::stable_partition(names.begin(), names.end(), [&](const std::wstring& n) { return n == spec; });
+    std::stable_partition(names.begin(), names.end(), [&](const std::wstring& n) { return n == namePattern; });
     if (names.size() > 1) names.resize(1);
   }
   std::sort(dots.begin(), dots.end());  // "." before ".."

@@ -24,9 +24,9 @@ std::u16string U16(const std::filesystem::path& p) {
 
 class SoftIconTest : public ::testing::Test {
  protected:
-  CString Lnk(const qxtest::LnkSpec& spec, const char* name) {
+  CString Lnk(const qxtest::LnkSpec& shortcut, const char* name) {
     const auto path = work_.path() / name;
-    qxtest::WriteFileBytes(path, qxtest::WriteLnk(spec));
+    qxtest::WriteFileBytes(path, qxtest::WriteLnk(shortcut));
     return CString(path.wstring().c_str());
   }
   std::filesystem::path OwnIcon(const char* name) const { return folders_.DataRoot() / "OwnIcon" / name; }
@@ -36,11 +36,11 @@ class SoftIconTest : public ::testing::Test {
 };
 
 TEST_F(SoftIconTest, ResolveShortcutGivesTheTargetOrFalse) {
-  qxtest::LnkSpec spec;
-  spec.localBasePath = "C:\\Games\\";
-  spec.commonPathSuffix = "game.exe";
+  qxtest::LnkSpec shortcut;
+  shortcut.localBasePath = "C:\\Games\\";
+  shortcut.commonPathSuffix = "game.exe";
   CString target;
-  EXPECT_TRUE(ResolveShortcut(target, Lnk(spec, "game.lnk")));
+  EXPECT_TRUE(ResolveShortcut(target, Lnk(shortcut, "game.lnk")));
   EXPECT_EQ(target, CString(L"C:\\Games\\game.exe"));
 
   qxtest::LnkSpec empty;

@@ -435,8 +435,8 @@ TEST_F(DevServerTest, FaultSwitches) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(devserver::FaultKindName(c.kind), c.name);
-    FaultSpec spec{c.kind, std::chrono::milliseconds(c.kind == FaultKind::kDelay ? 3000 : 0), 1};
-    server_->SetFault(c.onDownload ? downloadPath : "getfaqtype", spec);
+    FaultSpec fault{c.kind, std::chrono::milliseconds(c.kind == FaultKind::kDelay ? 3000 : 0), 1};
+    server_->SetFault(c.onDownload ? downloadPath : "getfaqtype", fault);
     auto args = c.curlArgs;
     args.push_back(c.onDownload ? server_->BaseUrl() + downloadPath : endpointUrl);
     const auto r = RunCurl(args);
