@@ -41,12 +41,10 @@ int CQXWinHTTP::ParseUrl(const CString& url, CString& host, CString& path, WORD&
   URL_COMPONENTS uc;
   uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
   if (!WinHttpCrackUrl(url.GetString(), 0, 0, &uc)) return 0;
-  const wchar_t* start = url.GetString();
   std::wstring pathText(uc.lpszUrlPath);  // from the path to the end: the query included
   std::wstring hostText(uc.lpszHostName, uc.lpszUrlPath - uc.lpszHostName);
   size_t colon = hostText.find(L':');
   if (colon != std::wstring::npos) hostText.erase(colon);
-  (void)start;
   host = hostText.c_str();
   path = pathText.c_str();
   port = uc.nPort;

@@ -86,6 +86,60 @@ TEST_F(AgainstDevserver, EveryCommandRoundTrips) {
   EXPECT_TRUE(server_->SessionOf("demo@example.com").empty());  // "logout" reached the server
 }
 
+TEST_F(AgainstDevserver, EveryBuilderReachesTheServerDecodedAndItsParserAcceptsTheReply) {
+  CString body, address, reply, message;
+  int code = 0;
+  auto send = [&](const char* type) {
+    reply.Empty();
+    EXPECT_EQ(net_->SendServerRequest(body, address, reply, false), 1) << type;
+    auto last = server_->LastRequestOfType(type);
+    EXPECT_TRUE(last && last->decodedOk) << type;
+  };
+  net_->BuildSoftByCategoryRequest(1, 101, body, address);
+  send("GetSoftByCategory");
+  net_->BuildRecommendSoftRequest(body, address);
+  send("getrecommendSoft");
+  net_->BuildPushRequest(body, address);
+  send("getpush");
+  net_->BuildFaqTypeRequest(0, body, address);
+  send("getfaqtype");
+  CUIntArray ids;
+  CStringArray names;
+  EXPECT_EQ(net_->ParseFaqTypeReply(ids, reply, names), 1);
+  for (auto build : {0, 1}) {
+    CListNodeInfoArray rows;
+    CUIntArray pages;
+    if (build == 0) {
+      net_->BuildFaqRequest(0, 0, 0, body, address);
+      send("getfaq");
+    } else {
+      net_->BuildSearchFaqRequest(0, L"安装", body, address);
+      send("searchfaq");
+    }
+    EXPECT_EQ(net_->ParseFaqPageReply(rows, reply, pages), 1) << build;
+    for (auto* r : rows) delete r;
+  }
+  net_->BuildRegisterRequest(L"新用户", L"pw123456", L"fresh.user@example.org", body, address);
+  send("register");
+  EXPECT_EQ(net_->ParseRegisterReply(message, reply, code), 1) << win32::WideToUtf8(message.GetString());
+  net_->BuildResetEmailRequest(L"fresh.user@example.org", body, address);
+  send("Resetemail");
+  EXPECT_EQ(net_->ParseResetEmailReply(message, reply, code), 1) << win32::WideToUtf8(message.GetString());
+  net_->BuildResetPassWordRequest(L"demo@example.com", body, address);
+  send("ResetPassWord");
+  EXPECT_EQ(net_->ParseResetPassWordReply(message, reply), 1) << win32::WideToUtf8(message.GetString());
+  std::string mailed = server_->LastResetPassword("demo@example.com");
+  ASSERT_FALSE(mailed.empty());
+  net_->BuildLoginRequest(body, address, L"demo@example.com", CString(win32::Utf8ToWide(mailed).c_str()));
+  send("login");
+  ASSERT_TRUE(net_->GetLoginFun_LogInInfo(message, L"demo@example.com", reply, code)) << win32::WideToUtf8(message.GetString());
+  ASSERT_EQ(net_->BuildUpdateUserInfoRequest(CString(win32::Utf8ToWide(mailed).c_str()), L"demo1234", L"演示", body, address), 1);
+  send("UpdateUserInfo");
+  EXPECT_EQ(net_->ParseStatusReply(message, reply), 1) << win32::WideToUtf8(message.GetString());
+  net_->BuildQQLoginRequest(body, address, L"QQ-OPENID-DEMO", L"演示");
+  send("qqlogin");
+}
+
 TEST_F(AgainstDevserver, FaultsFailCleanly) {
   using devserver::FaultKind;
   struct Case {
