@@ -6,10 +6,12 @@
 // address. Without a window system the control keeps the address it was asked to show.
 //
 // Skin attributes: clsid, modulename, delaycreate (kept for the skin's sake), and for
-// WebBrowser homepage (loaded when the view is created) and autonavi.
+// WebBrowser homepage (loaded when the view is created) and autonavi. GetControl gives the
+// IWebBrowser2 face of ui_activex_com.h.
 
 #include <memory>
 
+#include "duilib/ui_activex_com.h"
 #include "duilib/ui_control.h"
 #include "win32/canvas.h"
 
@@ -29,6 +31,9 @@ class CActiveXUI : public CControlUI {
   // The current document's text as it stood when its last load finished.
   CDuiString GetDocumentText() const;
   bool HasNativeView() const { return m_view != nullptr; }
+  // The browser as COM sees it (IID_IWebBrowser2, IID_IDispatch or IID_IUnknown); the caller
+  // releases it. It fails harmlessly once the control is gone.
+  bool GetControl(const IID& iid, LPVOID* ppRet);
 
   LPCTSTR GetClsid() const { return m_sClsid; }
   LPCTSTR GetModuleName() const { return m_sModuleName; }
@@ -49,6 +54,7 @@ class CActiveXUI : public CControlUI {
   virtual void OnViewCreated() {}
 
   std::unique_ptr<win32::BrowserView> m_view;
+  std::shared_ptr<CActiveXUI*> m_self = std::make_shared<CActiveXUI*>(this);  // for the COM faces
   CDuiString m_sUrl;  // the last address asked for
   CDuiString m_sClsid;
   CDuiString m_sModuleName;

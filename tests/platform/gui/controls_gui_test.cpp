@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -118,6 +119,52 @@ TEST(WebBrowserControl, PlainViewFollowsItsControlAndReadsFileDocuments) {
   EXPECT_FALSE(panel->isVisible());
   DestroyWindow(hwnd);
   gui::ProcessPendingEvents();
+  unsetenv("QX_PLAIN_BROWSER");
+}
+
+TEST(WebBrowserControl, ComFaceNavigatesAndSavesTheDocumentIntoAGlobalStream) {
+  StartGui();
+  setenv("QX_PLAIN_BROWSER", "1", 1);
+  qxtest::TempDir dir;
+  qxtest::WriteFileBytes(dir.path() / "login.html", "<html><body>{\"ret\":0,\"msg\":\"登录成功\"}</body></html>");
+  auto w = std::make_unique<SkinWindow>(LR"(<Window size="300,200"><VerticalLayout><ActiveX name="QQie" /></VerticalLayout></Window>)");
+  HWND hwnd = w->Create(nullptr, L"web", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 200);
+  w->pm.ReSize_AllControl();
+  auto* control = static_cast<CActiveXUI*>(w->pm.FindControl(L"QQie"));
+  IWebBrowser2* browser = nullptr;
+  ASSERT_TRUE(control->GetControl(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)));
+  std::wstring path = win32::Utf8ToWide((dir.path() / "login.html").string());
+  BSTR target = SysAllocString(path.c_str());
+  VARIANT empty;
+  EXPECT_EQ(browser->Navigate(target, &empty, &empty, &empty, &empty), S_OK);
+  SysFreeString(target);
+  BSTR location = nullptr;
+  ASSERT_EQ(browser->get_LocationURL(&location), S_OK);
+  EXPECT_EQ(std::wstring(location), L"file://" + path);
+  SysFreeString(location);
+
+  IDispatch* document = nullptr;
+  ASSERT_EQ(browser->get_Document(&document), S_OK);
+  IPersistStreamInit* persist = nullptr;
+  ASSERT_EQ(document->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  ASSERT_EQ(persist->Save(stream, FALSE), S_OK);
+  HGLOBAL global = nullptr;
+  ASSERT_EQ(GetHGlobalFromStream(stream, &global), S_OK);
+  std::string saved(static_cast<const char*>(GlobalLock(global)));
+  GlobalUnlock(global);
+  EXPECT_EQ(saved, "<html><body>{\"ret\":0,\"msg\":\"登录成功\"}</body></html>");
+  stream->Release();
+  persist->Release();
+  document->Release();
+
+  DestroyWindow(hwnd);
+  w.reset();  // the control goes; the face the caller still holds fails harmlessly
+  gui::ProcessPendingEvents();
+  location = nullptr;
+  EXPECT_EQ(browser->get_LocationURL(&location), E_FAIL);
+  EXPECT_EQ(browser->Release(), 0u);
   unsetenv("QX_PLAIN_BROWSER");
 }
 
