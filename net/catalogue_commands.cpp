@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/general_helpers.h"
 #include "core/settings.h"
 #include "net/download_file.h"
 #include "net/interface2net.h"
@@ -262,6 +263,15 @@ const CSoftInfoArray* CInterface2Net::GetUserToolSoftList() {
     for (auto* second : first->m_arrSecond)
       if (second->Id == kUserToolsCategory) return &second->m_arrSoft;
   return nullptr;
+}
+
+int CInterface2Net::LoadSoftCategoryListFile(CTabPageBase* receiver, CRequestManager* queue) {
+  CString text;
+  if (!ReadTextFile(GetSoftCategoryListFilePath(), text)) text.Empty();
+  m_categorys.SetRequestQueue(queue);
+  int result = m_categorys.LoadCategoryList(receiver, text);
+  m_categorys.SetRequestQueue(nullptr);
+  return result;
 }
 
 int CInterface2Net::DownloadSoftIcon(int softId, const CString& targetFile) {

@@ -2,20 +2,44 @@
 // The maker's software catalogue: first-level categories holding second-level categories holding
 // software entries. Each level owns what it holds.
 //
-// This is the part of the catalogue that the server interface queries (category ids, icon
-// addresses, the user-tools list); the loaders from the cache files and the download-tab nodes
-// belong to the catalogue component and are added there.
+// The tree is built once per run from the cache files of the per-user data folder
+// ("SoftInfo\AllSoftListInfo.xml" for the two category levels, one
+// "SoftInfo\AllSoftListInfo_<first>_<second>.xml" per second-level category for its entries).
+// Every build also queues fresh requests whose replies only rewrite those files
+// (SaveCategoryReply), so a reply shows from the next start on. Parsing is strict about JSON
+// types: ids are JSON signed integers, texts JSON strings; the first malformed element stops the
+// parse with 0 and keeps what was complete before it.
+//
+// UI thread only.
 
 #include <vector>
 
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
 
+class CTabPageBase;
+class CRequestManager;
+class CCommunInfo;
+
+// Receiver code of the catalogue requests (their answers go to SaveCategoryReply).
+inline constexpr int kCatalogueReceiverCode = -1000;
+
 class CQXCategorysList {
  public:
   class CQX_SimSoftInfo {
    public:
     virtual ~CQX_SimSoftInfo() = default;
+    CString GetName() const { return name; }
+    CString GetShowName() const { return showname; }
+    CString GetIco() const { return ico; }
+    CString GetIcoUrl() const { return icourl; }
+    CString GetUpdateTime() const { return updatetime; }
+    CString GetSize() const { return size; }
+    CString GetVer() const { return ver; }
+    CString GetUrl() const { return url; }
+    CString GetSoftInfoUrl() const { return softinfourl; }
+    CString GetSummary() const { return summary; }
+
     CString name;
     int id = 0;
     CString showname, ico, icourl;
@@ -53,13 +77,46 @@ class CQXCategorysList {
   void RemoveAll();
   bool IsEmpty() const { return m_arrCategory.IsEmpty(); }
 
-  // Each second-level (or first-level) category that lists one of the software ids, once, in
-  // catalogue order. Always 1.
+  // Where the build queues its refresh requests; null (the default) queues nothing.
+  void SetRequestQueue(CRequestManager* queue) { m_pRequestQueue = queue; }
+
+  // Queues "getsoftcategorylist" for the receiver, then builds both category levels from the
+  // cached list text (each second-level category filled by LoadSoftList). 1 when the whole text
+  // was taken (an empty or unreadable text gives an empty tree and 1), 0 when it stopped at a
+  // malformed element.
+  int LoadCategoryList(CTabPageBase* receiver, const CString& text);
+  // Queues "GetSoftByCategory" for the pair, then appends the entries of the pair's cache file to
+  // `record`. 1, or 0 at the first malformed entry (the entries before it stay).
+  int LoadSoftList(int secondId, int firstId, CTabPageBase* receiver, CQXSecondCategoryInfo* record);
+
+  // Each second-level category that lists one of the software ids, once (by id), in the order the
+  // ids find them, then sorted by ascending id (stable). Always 1.
   int GetSecondCategorysOfSofts(const std::vector<int>& softIds, CArray<CQXSecondCategoryInfo*, CQXSecondCategoryInfo*>& out) const;
+  // Each first-level category that lists one of the ids, once (by id), in order of discovery. Always 1.
   int GetCategorysOfSofts(const std::vector<int>& softIds, CArray<CQXCategorysInfo*, CQXCategorysInfo*>& out) const;
-  // 1 and the entry's icourl / ico when the software is listed, else 0 and the text unchanged.
+  // 1 and the first entry's icourl / ico when the software is listed, else 0 and the text unchanged.
   int FindSoftIcoUrl(int softId, CString& out) const;
   int FindSoftIco(int softId, CString& out) const;
+  // The first entry with the id, or null.
+  const CQX_SimSoftInfo* FindSoft(int softId) const;
 
   CArray<CQXCategorysInfo*, CQXCategorysInfo*> m_arrCategory;
+
+ private:
+  void QueueRequest(CTabPageBase* receiver, const CString& name, const CString& body, const CString& url);
+
+  CRequestManager* m_pRequestQueue = nullptr;
 };
+
+// Per-user data folder + "SoftInfo\AllSoftListInfo.xml".
+CString GetSoftCategoryListFilePath();
+// Per-user data folder + "SoftInfo\AllSoftListInfo_<first>_<second>.xml".
+CString GetSoftListFilePath(int firstId, int secondId);
+
+// Stores the reply of one catalogue exchange in its cache file; 1 when a file was written.
+// A category-list reply ("type" equal to "getsoftcategorylist" without regard to case) goes to
+// the list file; a category reply to the file of the pair named by its first entry's "cateid"
+// and "seccateid". Written atomically, and only when the reply is whole and sound: a refused reply
+// (status 1), one whose "data" does not parse fully, an empty entry list, or a pair other than
+// the one the request asked for writes nothing, so the older cache file stays.
+int SaveCategoryReply(const CCommunInfo& exchange);

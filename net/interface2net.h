@@ -28,6 +28,7 @@
 #include "net/login_user_info.h"
 
 class CTabPageBase;
+class CRequestManager;
 
 using CListNodeInfoArray = CArray<CListNodeInfo*, CListNodeInfo*>;
 using CSoftInfoArray = CArray<CQXCategorysList::CQX_SimSoftInfo*, CQXCategorysList::CQX_SimSoftInfo*>;
@@ -87,6 +88,10 @@ class CInterface2Net {
   int DownloadSoftIcon(int softId, const CString& targetFile);
 
   CQXCategorysList& GetCategorysList() { return m_categorys; }
+  // Builds the catalogue tree from the cache files (once per run, at start-up) and queues the
+  // refresh requests on `queue` (null: none) with `receiver` as the page that gets the answers.
+  // The result of LoadCategoryList.
+  int LoadSoftCategoryListFile(CTabPageBase* receiver, CRequestManager* queue);
   // The software ids (SoftTypes) of the programs on the user's desktop; installed by the desktop.
   void SetOwnSoftIdsProvider(std::function<std::vector<int>()> provider);
 
