@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -371,5 +372,52 @@ TEST_F(DesktopServices, WindowTimersFireWhileADragRuns) {
   EXPECT_GE(ticks, 3);
   KillTimer(source.GetSafeHwnd(), 333317);
   source.DestroyWindow();
+  gui::ProcessPendingEvents();
+}
+
+// The desktop drags its own tiles within its window: the drag started by the data source
+// reaches the drop target registered on the same window, carrying the drag text.
+TEST_F(DesktopServices, OwnDragIsDroppedOnTheTargetOfItsWindow) {
+  if (QGuiApplication::platformName() != QStringLiteral("xcb")) GTEST_SKIP() << "drags need an X display";
+  static int ticks = 0;
+  static HWND window = nullptr;
+  ticks = 0;
+  HostDialog host;
+  ASSERT_TRUE(host.CreateEx(0, nullptr, L"主窗口", WS_POPUP | WS_VISIBLE, CRect(300, 200, 700, 500), nullptr, 0));
+  window = host.GetSafeHwnd();
+  for (int i = 0; i < 20; ++i) {
+    gui::ProcessPendingEvents();
+    Sleep(10);
+  }
+  ShellDropTarget target;
+  ASSERT_TRUE(target.Register(&host));
+  QCursor::setPos(320, 220);
+  // The "user" moves the pointer across the window, then lets go of the button.
+  SetTimer(window, 333316, 40, [](HWND hwnd, UINT, UINT_PTR, DWORD) {
+    ++ticks;
+    if (ticks <= 6) {
+      QCursor::setPos(320 + ticks * 20, 220 + ticks * 10);
+      return;
+    }
+    KillTimer(hwnd, 333316);
+    QWidget* w = gui::QtBackend::Instance().WidgetOf(window);
+    QPointF at = w->mapFromGlobal(QPointF(440, 280));
+    QCoreApplication::postEvent(w->windowHandle(), new QMouseEvent(QEvent::MouseButtonRelease, at, QPointF(440, 280),
+                                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  });
+  COleDataSource data;
+  HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, 16);
+  std::strcpy(static_cast<char*>(GlobalLock(text)), "111||7||111");
+  data.CacheGlobalData(CF_TEXT, text);
+  DROPEFFECT effect = data.DoDragDrop(DROPEFFECT_COPY);
+  KillTimer(window, 333316);
+  std::vector<std::string> kinds;
+  for (const Seen& s : target.seen) kinds.push_back(s.kind);
+  ASSERT_FALSE(kinds.empty());
+  EXPECT_EQ(kinds.front(), "enter");
+  EXPECT_EQ(kinds.back(), "drop");
+  EXPECT_EQ(target.seen.front().text, "111||7||111");
+  EXPECT_EQ(effect, DROPEFFECT_COPY);
+  host.DestroyWindow();
   gui::ProcessPendingEvents();
 }
