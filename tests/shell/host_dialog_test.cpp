@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/general_helpers.h"
+#include "shell/frame_wnd.h"
+#include "shell/qxdeskhive_app.h"
+#include "shell/qxdeskhive_dlg.h"
+#include "shell/shell_globals.h"
+#include "shell/shell_peers.h"
+#include "shell/tab_page_base.h"
+#include "tests/shell/shell_test_env.h"
+#include "tests/support/temp_home.h"
+#include "win32/desktop_services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> g_events;
+
+class DestructionLoggingPage : public CTabPageBase {
+ public:
+  ~DestructionLoggingPage() override { g_events.push_back("page destroyed"); }
+  void LoadPage() override {}
+  void OnNotify(DuiLib::TNotifyUI&) override {}
+};
+
+// A desktop with a notification area: it records the tray icons added and removed.
+class FakeDesktop : public win32::DesktopServices {
+ public:
+  bool AddTrayIcon(const win32::TrayIcon& icon) override {
+    tips.push_back(icon.tip);
+    ++shown;
+    return true;
+  }
+  bool ModifyTrayIcon(const win32::TrayIcon&) override { return true; }
+  bool DeleteTrayIcon(HWND, UINT) override {
+    --shown;
+    return true;
+  }
+  bool SetClipboardText(const std::wstring&) override { return false; }
+  std::optional<std::wstring> ClipboardText() override { return std::nullopt; }
+  std::optional<std::wstring> ChooseFolder(HWND, const std::wstring&, const std::wstring&) override { return std::nullopt; }
+  std::vector<std::wstring> ChooseFiles(HWND, const std::wstring&, const std::vector<win32::FileFilter>&, const std::wstring&,
+                                        bool, bool) override {
+    return {};
+  }
+  int MessageBox(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
+  std::shared_ptr<win32::Image> FileTypeIcon(const std::wstring&, bool) override { return nullptr; }
+  bool RegisterDropTarget(HWND, win32::DropTarget*) override { return true; }
+  void RevokeDropTarget(HWND) override {}
+  DWORD DoDragDrop(HWND, const win32::DragData&, DWORD) override { return 0; }
+
+  std::vector<std::wstring> tips;
+  int shown = 0;
+};
+
+CQXDeskhive_WndApp& App() {
+  static CQXDeskhive_WndApp app;
+  return app;
+}
+
+class HostDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shelltest::UseProgramSkins();
+    g_events.clear();
+    App().m_args.clear();
+    SetAppDirOverride(CString(appDir_.path().c_str()));
+    qxtest::WriteFileBytes(appDir_.path() / "SoftInfo" / "msgs.ini", "[Url]\r\nhost=127.0.0.1\r\n");
+    qxtest::WriteFileBytes(appDir_.path() / "SoftInfo" / "System.ini", "[CloseMode]\r\nKey=0\r\n");
+    fs::create_directories(appDir_.path() / "UserTool");
+  }
+  void TearDown() override {
+    shelltest::Pump();
+    shelltest::TakeQuitMessage();
+    ShellPeers() = CShellPeers();
+    win32::SetDesktopServices(nullptr);
+    SetAppDirOverride(CString());
+  }
+  fs::path DataDir() const { return home_.Documents() / "Tovrek Files"; }
+  void SetCloseMode(int mode) {
+    qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini", "[CloseMode]\r\nKey=" + std::to_string(mode) + "\r\n");
+  }
+
+  // Runs the host dialog; `whileOpen` runs once it is up, and must end it.
+  void RunDialog(std::function<void(CQXDeskhive_WndDlg&)> whileOpen) {
+    CQXDeskhive_WndDlg dialog;
+    SetMainDialog(&dialog);
+    shelltest::RunSoon([&dialog, whileOpen] { whileOpen(dialog); }, 60);
+    dialog.DoModal();
+    SetMainDialog(nullptr);
+  }
+
+  qxtest::TempHome home_;
+  qxtest::TempDir appDir_;
+};
+
+TEST_F(HostDialogTest, SeedsTheDataFolderWithoutReplacingTheUsersFiles) {
+  qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini", "[CloseMode]\r\nKey=0\r\n[mine]\r\nkept=1\r\n");
+  RunDialog([](CQXDeskhive_WndDlg& d) { d.PostMessage(WM_CLOSE); });
+  EXPECT_EQ(qxtest::ReadFileBytes(DataDir() / "SoftInfo" / "msgs.ini"), "[Url]\r\nhost=127.0.0.1\r\n");
+  EXPECT_NE(qxtest::ReadFileBytes(DataDir() / "SoftInfo" / "System.ini").find("kept=1"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(DataDir() / "UserTool"));
+  EXPECT_TRUE(fs::is_directory(DataDir() / "DownLoad")) << "the frame makes the download folder";
+}
+
+TEST_F(HostDialogTest, CloseEndsTheProgramInCloseModeZero) {
+  bool ended = true;
+  RunDialog([&ended](CQXDeskhive_WndDlg& d) {
+    EXPECT_EQ(CString(d.GetWindowText()), CString(L"Corvane盒子"));
+    RECT rc;
+    d.GetWindowRect(&rc);
+    EXPECT_EQ(rc.right - rc.left, 870);
+    EXPECT_EQ(rc.bottom - rc.top, 600);
+    d.PostMessage(WM_KEYDOWN, VK_ESCAPE);  // Escape never closes the program
+    d.PostMessage(WM_KEYDOWN, VK_RETURN);  // nor does Return
+    shelltest::RunSoon([&d, &ended] {
+      ended = !IsWindow(d.GetSafeHwnd());
+      d.PostMessage(WM_CLOSE);
+    });
+  });
+  EXPECT_FALSE(ended) << "Escape and Return left the window open";
+  EXPECT_EQ(GetMainFrame(), nullptr);
+}
+
+TEST_F(HostDialogTest, CloseModeOneHidesToTheTray) {
+  FakeDesktop desktop;
+  win32::SetDesktopServices(&desktop);
+  RunDialog([this, &desktop](CQXDeskhive_WndDlg& d) {
+    SetCloseMode(1);
+    d.SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(d.GetSafeHwnd()));
+    EXPECT_FALSE(d.IsWindowVisible());
+    EXPECT_EQ(desktop.shown, 1);
+    ASSERT_EQ(desktop.tips.size(), 1u);
+    EXPECT_EQ(desktop.tips[0], L"Corvane盒子");
+    // A left click on the tray icon brings the window back and removes the icon.
+    SendMessageW(d.GetFrame()->GetHWND(), WM_TRAYICON_NOTIFY, IDR_MAINFRAME, WM_LBUTTONDOWN);
+    EXPECT_TRUE(d.IsWindowVisible());
+    EXPECT_EQ(desktop.shown, 0);
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+TEST_F(HostDialogTest, CloseModeOneWithoutATrayMinimisesInstead) {
+  RunDialog([this](CQXDeskhive_WndDlg& d) {
+    SetCloseMode(1);
+    d.SendMessage(WM_CLOSE);
+    EXPECT_TRUE(IsWindow(d.GetSafeHwnd()));
+    EXPECT_TRUE(d.IsWindowVisible()) << "never hidden without a way back";
+    EXPECT_TRUE(d.IsIconic());
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+TEST_F(HostDialogTest, StartupArgumentStartsMinimised) {
+  struct Case {
+    std::vector<std::wstring> args;
+    bool minimised;
+  };
+  const Case cases[] = {{{L"startup"}, true}, {{}, false}, {{L"Startup"}, false}, {{L"x", L"startup"}, false}};
+  for (const Case& c : cases) {
+    App().m_args = c.args;
+    bool iconic = false;
+    RunDialog([&iconic](CQXDeskhive_WndDlg& d) {
+      iconic = d.IsIconic() != FALSE;
+      d.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(iconic, c.minimised) << (c.args.empty() ? "no argument" : std::string(c.args[0].begin(), c.args[0].end()));
+  }
+}
+
+TEST_F(HostDialogTest, ShutdownRemovesThePagesBeforeTheProcessWideObjects) {
+  for (int i = 0; i < kTabCount; ++i) ShellPeers().createPage[i] = [](CDeskhive_FrameWnd*) { return new DestructionLoggingPage; };
+  ShellPeers().deletePushNewsOpr = [] { g_events.push_back("push news"); };
+  ShellPeers().deleteRegWatchHook = [] { g_events.push_back("installer watch"); };
+  ShellPeers().deleteEmailHelper = [] { g_events.push_back("e-mail helper"); };
+  RunDialog([](CQXDeskhive_WndDlg& d) { d.PostMessage(WM_CLOSE); });
+  std::vector<std::string> expected(kTabCount, "page destroyed");
+  expected.insert(expected.end(), {"push news", "installer watch", "e-mail helper"});
+  EXPECT_EQ(g_events, expected);
+}
+
+TEST_F(HostDialogTest, DropMessagesWithoutACurrentPageAnswerZeroAndDropExMinusOne) {
+  RunDialog([](CQXDeskhive_WndDlg& d) {
+    // The program folder has no program file: no page became current.
+    EXPECT_EQ(d.SendMessage(3000, 0, 0), 0);
+    EXPECT_EQ(d.SendMessage(3001, 0, 0), 0);
+    EXPECT_EQ(d.SendMessage(3002, 0, 0), 0);
+    EXPECT_EQ(d.SendMessage(3003, 0, 0), -1);
+    EXPECT_EQ(d.SendMessage(3004, 0, 0), 0);
+    d.EndDialog(IDCANCEL);
+  });
+}
+
+}  // namespace
