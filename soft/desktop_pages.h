@@ -1,0 +1,185 @@
+#pragma once
+// Rows and pages of the own-software desktop, and the page operator that owns them.
+//
+// A row (skin "OwnSoft_SimPage_Row.xml") holds up to 5 items: child 0 of its control is the
+// tile holder, child 1 the folder area (its child 0 holds the folder arrow at index 0, its
+// child 1 the folder panel, a tile layout). A page (skin "OwnSoft_SimPage.xml") holds up to 3
+// rows and has its page-change button ("OwnSoft_PageButton.xml") in the page bar. The operator
+// owns up to 14 pages, lays items out, switches and animates pages, opens and closes folders,
+// answers hit tests, and loads and saves the desktop in SoftInfo\SoftIndex.xml.
+//
+// Points are client coordinates of the main frame window. UI thread only; the animations block
+// it (a pause between steps, replaceable for tests).
+
+#include <functional>
+#include <vector>
+
+#include "duilib/UIlib.h"
+#include "soft/desktop_items.h"
+
+class COwnSoft_SimRowInfo {
+ public:
+  static constexpr int kMaxItems = 5;
+
+  explicit COwnSoft_SimRowInfo(DuiLib::CContainerUI* control) : m_pControl(control) {}
+  COwnSoft_SimRowInfo(const COwnSoft_SimRowInfo&) = delete;
+  COwnSoft_SimRowInfo& operator=(const COwnSoft_SimRowInfo&) = delete;
+  // Deletes the items and removes the row control from its parent.
+  virtual ~COwnSoft_SimRowInfo();
+
+  // 1, or 0 when the row holds 5: appends the item and puts its visible tile into the holder.
+  int AddItem(COwnSoft_ItemBase* item);
+
+  DuiLib::CContainerUI* GetTileHolder() const;
+  DuiLib::CContainerUI* GetFolderArea() const;
+  DuiLib::CTileLayoutUI* GetFolderPanel() const;
+  DuiLib::CControlUI* GetFolderArrow() const;
+
+  DuiLib::CContainerUI* m_pControl;
+  CArray<COwnSoft_ItemBase*, COwnSoft_ItemBase*> m_arrItems;
+};
+
+class COwnSoft_SimPage {
+ public:
+  static constexpr int kMaxRows = 3;
+  static constexpr int kMaxItems = kMaxRows * COwnSoft_SimRowInfo::kMaxItems;
+
+  COwnSoft_SimPage(COwnSoft_PageOpr* owner, DuiLib::CContainerUI* control, DuiLib::COptionUI* button)
+      : m_pOwner(owner), m_pControl(control), m_pButton(button) {}
+  COwnSoft_SimPage(const COwnSoft_SimPage&) = delete;
+  COwnSoft_SimPage& operator=(const COwnSoft_SimPage&) = delete;
+  // Deletes the rows and removes the page control and its button from their parents.
+  virtual ~COwnSoft_SimPage();
+
+  // A new row, or null when the page has 3.
+  COwnSoft_SimRowInfo* AddRow();
+  // Reads the items of one page element (at most 15); 1.
+  int LoadFromXml(IXMLDOMDocument* doc, IXMLDOMNode* element);
+  int GetItemCount() const;
+  // The items in row and tile order.
+  std::vector<COwnSoft_ItemBase*> GetItems() const;
+
+  COwnSoft_PageOpr* m_pOwner;
+  CArray<COwnSoft_SimRowInfo*, COwnSoft_SimRowInfo*> m_arrRows;
+  DuiLib::CContainerUI* m_pControl;
+  DuiLib::COptionUI* m_pButton;
+};
+
+// The tile of a new item, built from "OwnSoft_SoftButton.xml" without a parent; null when the
+// skin is missing.
+DuiLib::CControlUI* CreateItemTile(DuiLib::CPaintManagerUI* manager);
+// Main button shown with the item's icon and name; the delete badge in edit mode, else the
+// update badge when an update is pending.
+void RefreshTile(COwnSoft_ItemBase* item);
+// Hides the main button and both badges: an empty slot.
+void HideTileParts(COwnSoft_ItemBase* item);
+// The tile out of its old holder (kept), visible, into the row's tile holder.
+void MoveTileToRow(COwnSoft_SimRowInfo* row, COwnSoft_ItemBase* item, bool detach);
+
+using COwnSoftItemList = CArray<COwnSoft_ItemBase*, COwnSoft_ItemBase*>;
+
+class COwnSoft_PageOpr {
+ public:
+  static constexpr int kMaxPages = 14;
+  static constexpr int kTileSize = 114;
+  static constexpr int kPageButtonWidth = 30;
+  static constexpr int kPageButtonPitch = 40;
+  static constexpr int kSlideStep = 50;
+  static constexpr int kFolderStep = 11;
+  static constexpr DWORD kAnimationPauseMs = 10;
+  static constexpr int kDefaultBarWidth = 810;
+
+  enum FlowMode { kFlowGrowing = 0, kFlowExistingRows = 1 };
+
+  COwnSoft_PageOpr() = default;
+  COwnSoft_PageOpr(const COwnSoft_PageOpr&) = delete;
+  COwnSoft_PageOpr& operator=(const COwnSoft_PageOpr&) = delete;
+  // Saves the desktop (when Init has run), then deletes the pages.
+  virtual ~COwnSoft_PageOpr();
+
+  // ---- Building and layout ----
+  // Builds the desktop in the container: from SoftIndex.xml, else from the detected products;
+  // shows page 0. Always 1.
+  int Init(DuiLib::CContainerUI* container);
+  COwnSoft_SimPage* AddPage();
+  // Lays the items out on `page` and the pages after it. 1 when every item found a place; 0
+  // when the desktop is full, and then no page has been changed.
+  int FlowItems(COwnSoft_SimPage* page, const COwnSoftItemList& list, const COwnSoftItemList& hidden, int mode);
+  void ShowPage(int index);
+  void ShowPageOf(COwnSoft_SimPage* page);
+  void LayoutPageButtons();
+
+  // ---- Folders (one open at a time, on the current page) ----
+  void OpenFolder(COwnSoft_FolderInfo* folder);
+  void CloseFolder(COwnSoft_FolderInfo* folder);
+  void RebuildFolderPanel(COwnSoft_FolderInfo* folder);
+  bool IsFolderFull(COwnSoft_FolderInfo* folder) const;
+  DuiLib::CTileLayoutUI* GetFolderPanel(COwnSoft_FolderInfo* folder) const;
+
+  // ---- Hit tests ----
+  int HitTestItem(POINT pt, COwnSoft_ItemBase*& out, int margin);
+  bool IsInPageArea(POINT pt) const;
+  // True with side 1 for the left band, 0 for the right band.
+  bool HitTestPageEdge(POINT pt, int& side) const;
+  // 1 when a page button or an item handled the click.
+  int OnClick(DuiLib::TNotifyUI& msg);
+
+  // ---- The desktop file ----
+  int LoadSoftIndex();
+  void SaveSoftIndex();
+
+  // ---- Look-ups over all pages, folders included ----
+  COwnSoft_SoftInfo* FindByRunPath(const CString& path) const;
+  bool HasSoftType(int softType) const;
+  bool HasSoftTypeVersion(int softType, const CString& version) const;
+  // Every program item in page, row, tile and folder-child order.
+  void CollectAllSoftItems(CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*>& out) const;
+
+  // ---- Item operations the page and the badges call ----
+  void SetEditMode(int edit);
+  void SelectItem(COwnSoft_ItemBase* item);  // null clears the selection
+  void UpdateBadges();
+  void RunItem(COwnSoft_ItemBase* item);
+  void DeleteIcon(COwnSoft_ItemBase* item);
+  void LocateItem(COwnSoft_ItemBase* item);
+  void NewFolder();
+  void DeleteFolderAt(POINT pt);
+  void RenameFolder(POINT pt);
+  void RemoveEmptyPages();
+  // The item's update flag, and its tile's badge unless in edit mode.
+  void SetItemUpdateFlag(COwnSoft_ItemBase* item, int update);
+
+  // Called by an item as it is deleted: forgets every mark that names it.
+  void ForgetItem(COwnSoft_ItemBase* item);
+  int PageIndexOf(const COwnSoft_SimPage* page) const;
+  COwnSoft_SimPage* GetCurrentPage() const;
+  DuiLib::CPaintManagerUI* GetManager() const;
+
+  // Replaces the pause between animation steps (tests record instead of sleeping); empty: Sleep.
+  static void SetAnimationPause(std::function<void(DWORD)> pause);
+
+  int m_nCurPage = 0;
+  int m_bEditMode = 0;
+  DuiLib::CContainerUI* m_pContainer = nullptr;
+  CArray<COwnSoft_SimPage*, COwnSoft_SimPage*> m_arrPages;
+  COwnSoft_FolderInfo* m_pOpenFolder = nullptr;
+  COwnSoft_ItemBase* m_pDropTargetFolder = nullptr;
+  COwnSoft_ItemBase* m_pSelectedItem = nullptr;
+  bool m_bInitialised = false;  // Init has run: the exit save may replace the file
+
+ private:
+  void SlidePages(COwnSoft_SimPage* from, COwnSoft_SimPage* to, bool forward, int distance);
+  void FillPage(COwnSoft_SimPage* page, std::vector<COwnSoft_ItemBase*>& pending, const COwnSoftItemList& hidden,
+                int mode);
+  void ShowFolderContent(COwnSoft_FolderInfo* folder, int& panelHeight);
+  COwnSoft_SimRowInfo* RowOf(const COwnSoft_ItemBase* item) const;
+  void BuildFromDetectedProducts();
+};
+
+// The program items of the desktop other than those the user added (SoftType -1000), in page,
+// row, tile and folder-child order.
+void CollectOwnSoftItems(const COwnSoft_PageOpr& opr, CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*>& out);
+// Per-user data folder + "SoftInfo\SoftIndex.xml".
+CString GetSoftIndexPath();
+// The pause between animation steps.
+void PauseAnimation(DWORD ms);

@@ -1,0 +1,33 @@
+// Desktop operations whose own parts are not built yet: adding programs by dialog or drop, the
+// user tools panel, the pushed web page and its unpack thread, the installed-software scan and
+// the pushed-software layer. Each is called where the page needs it and does nothing here but
+// note the call in the run log.
+
+#include "core/settings.h"
+#include "soft/own_soft_tab_page.h"
+#include "soft/push_soft_layer.h"
+
+namespace {
+
+constexpr UINT kPendingLogCode = 311;
+
+void NotBuiltYet(const wchar_t* operation) { WriteRunLog(CString(L"桌面操作尚未提供: ") + operation, kPendingLogCode); }
+
+}  // namespace
+
+void COwnSoft_TabPage::AddProgram() { NotBuiltYet(L"AddProgram"); }
+void COwnSoft_TabPage::OpenUserTools() { NotBuiltYet(L"OpenUserTools"); }
+void COwnSoft_TabPage::CloseUserToolDlg() {}
+void COwnSoft_TabPage::ShowPushWeb() {}
+int COwnSoft_TabPage::ScanInstalledSoft() {
+  // The scan ends by asking the server again and saving the desktop.
+  RefreshPage();
+  m_opr.SaveSoftIndex();
+  return 1;
+}
+HANDLE COwnSoft_TabPage::StartPushWebUnpack() { return nullptr; }
+void COwnSoft_TabPage::StopPushWebUnpack() { m_hUnpackThread = nullptr; }
+
+void CPushSoftLayerOpr::LoadPushSoft(CCommunInfo*) {}
+int CPushSoftLayerOpr::OnClick(DuiLib::TNotifyUI&) { return 0; }
+void CPushSoftLayerOpr::OnMouseMove(POINT) {}

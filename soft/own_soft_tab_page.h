@@ -1,0 +1,91 @@
+#pragma once
+// COwnSoft_TabPage: tab 0 of the main frame, the user's desktop of programs and folders with its
+// page bar, tool buttons, pushed-software layer and pushed web page. It owns the desktop's page
+// operator (which saves SoftInfo\SoftIndex.xml as it goes away), queues the page's server
+// requests (recommended software, update configuration, usage report) and routes their answers,
+// shows the desktop's context menu and carries out its commands.
+//
+// UI thread only (the pushed-web unpack thread never touches the page's controls).
+
+#include "shell/tab_page_base.h"
+#include "soft/desktop_pages.h"
+
+class CDeskhive_FrameWnd;
+class CPushSoftLayerOpr;
+class CUserToolDlg;
+class CRequestManager;
+
+// Desktop context-menu commands and the compaction command.
+enum OwnSoftCommand : UINT {
+  ID_OWNSOFT_RUN = 32775,
+  ID_OWNSOFT_DELETE_ICON = 32776,
+  ID_OWNSOFT_LOCATE = 32777,
+  ID_OWNSOFT_NEW_FOLDER = 32778,
+  ID_OWNSOFT_DELETE_FOLDER = 32779,
+  ID_OWNSOFT_RENAME = 32780,
+  ID_OWNSOFT_REFRESH = 32781,
+  ID_OWNSOFT_COMPACT = 32795,
+};
+
+inline constexpr UINT kUsageReportTimerId = 121111;
+// Receiver and sub codes of the page's requests.
+inline constexpr int kUsageReportReceiverCode = -1111;
+inline constexpr int kUpdateConfigSubCode = -1111;
+
+class COwnSoft_TabPage : public CTabPageBase {
+ public:
+  explicit COwnSoft_TabPage(CDeskhive_FrameWnd* frame);
+  ~COwnSoft_TabPage() override;
+
+  void OnServerResponse(CRequestInfo* info) override;
+  void RefreshPage() override;
+  void LoadPage() override;
+  void OnNotify(DuiLib::TNotifyUI& msg) override;
+  void OnCommand(UINT id, CCallBakMessage_Base* message) override;
+  LRESULT OnMouseMove(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnRButtonUp(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnLButtonDown(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+  LRESULT OnKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+  // Operations of the desktop's other parts (adding programs, user tools, pushed web page,
+  // installed-software scan).
+  void AddProgram();
+  void OpenUserTools();
+  void CloseUserToolDlg();
+  void ShowPushWeb();
+  int ScanInstalledSoft();
+  HANDLE StartPushWebUnpack();
+  void StopPushWebUnpack();
+
+  // The menu's entries for what lies at the point: (command id, text, picture), in menu order.
+  struct MenuEntry {
+    UINT id;
+    const wchar_t* text;
+    const wchar_t* picture;
+  };
+  static std::vector<MenuEntry> MenuEntriesFor(const COwnSoft_ItemBase* item);
+  // The address of the "companyurl" text: its link mark-up (6 leading, 8 trailing characters)
+  // cut off; empty when the text is shorter than that.
+  static CString CompanyUrlOf(const CString& text);
+
+  COwnSoft_PageOpr& GetPageOpr() { return m_opr; }
+  CDeskhive_FrameWnd* GetFrame() const { return m_pFrame; }
+  POINT GetMenuPoint() const { return m_ptMenu; }
+  CPushSoftLayerOpr* GetPushSoftLayer() const { return m_pPushSoftLayer; }
+
+ private:
+  CRequestManager* Requests() const;
+  DuiLib::CPaintManagerUI* Manager() const;
+  void SendUsageReport();
+  COwnSoft_ItemBase* ItemAtMenuPoint();
+
+  CDeskhive_FrameWnd* m_pFrame;
+  COwnSoft_PageOpr m_opr;
+  CPushSoftLayerOpr* m_pPushSoftLayer = nullptr;
+  CUserToolDlg* m_pUserToolDlg = nullptr;
+  POINT m_ptLastDrag{};
+  POINT m_ptPress{};
+  int m_bPressed = 0;
+  POINT m_ptMenu{};
+  HANDLE m_hUnpackThread = nullptr;
+};
