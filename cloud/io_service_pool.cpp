@@ -1,15 +1,40 @@
 #include "cloud/io_service_pool.h"
 
-#include <mutex>
+#include <openssl/ssl.h>
 
-CIoServicePool::CIoServicePool() : work_(boost::asio::make_work_guard(service_)) {
+#include <cstdlib>
+
+CIoServicePool::CIoServicePool()
+    : service_(std::make_unique<boost::asio::io_context>(kThreads)), work_(boost::asio::make_work_guard(*service_)) {
   threads_.reserve(kThreads);
-  for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { service_.run(); });
+  for (int i = 0; i < kThreads; ++i) threads_.emplace_back([this] { service_->run(); });
+}
+
+void CIoServicePool::Shutdown() {
+  work_.reset();
+  service_->stop();
+  bool fromOwnThread = false;
+  for (auto& thread : threads_) {
+    if (!thread.joinable()) continue;
+    if (thread.get_id() == std::this_thread::get_id()) {
+      fromOwnThread = true;
+      thread.detach();  // the process is ending from one of the pool's own handlers
+    } else {
+      thread.join();
+    }
+  }
+  if (!fromOwnThread) service_.reset();
 }
 
 CIoServicePool* GetIoService() {
-  // Deliberately never destroyed: handlers may still be queued when the process ends, and its
-  // threads must not be joined from a static destructor.
-  static CIoServicePool* const pool = new CIoServicePool();
+  // The pool object itself is never destroyed, so a late caller still finds it.
+  static CIoServicePool* const pool = [] {
+    // OpenSSL registers its own exit cleanup when it is first initialised; doing that first
+    // makes the pool's hook below run before it.
+    OPENSSL_init_ssl(0, nullptr);
+    auto* made = new CIoServicePool();
+    std::atexit([] { GetIoService()->Shutdown(); });
+    return made;
+  }();
   return pool;
 }

@@ -1,11 +1,13 @@
 // The process-wide I/O service on which every object-storage request runs: one Boost.Asio
 // service, kept busy by a work guard, run by four threads. Made on first use; it lives until the
-// process ends.
+// process ends, when it is stopped and its threads are joined before the libraries it uses
+// (OpenSSL among them) are torn down. Handlers still queued then are dropped unrun.
 #pragma once
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -17,10 +19,16 @@ class CIoServicePool {
   CIoServicePool(const CIoServicePool&) = delete;
   CIoServicePool& operator=(const CIoServicePool&) = delete;
 
-  boost::asio::io_context& GetService() { return service_; }
+  // Not to be called once Shutdown has run.
+  boost::asio::io_context& GetService() { return *service_; }
+
+  // Stops the service, joins the threads (not the calling one) and destroys the service with
+  // the handlers it still holds, so nothing runs or stays allocated afterwards. Called at
+  // process exit.
+  void Shutdown();
 
  private:
-  boost::asio::io_context service_;
+  std::unique_ptr<boost::asio::io_context> service_;
   boost::asio::executor_work_guard<boost::asio::io_context::executor_type> work_;
   std::vector<std::thread> threads_;
 };

@@ -2,17 +2,31 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iconv.h>
 
 namespace cloudtest {
+namespace {
+
+// glibc loads its GBK converter on each conversion and unloads it after the last one closes;
+// ThreadSanitizer takes the unloads on the I/O threads for races inside the dynamic loader.
+// Holding one converter open keeps the module loaded for the whole test program.
+struct KeepGbkLoaded {
+  KeepGbkLoaded() : converter(iconv_open("UTF-8", "GBK")) {}
+  ~KeepGbkLoaded() {
+    if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
+  }
+  iconv_t converter;
+} keepGbkLoaded;
+
+}  // namespace
 
 LocalStore::LocalStore()
     : store(dir.path() / "store", {{kKeyId, kSecret}}), listener(store), endpoint(listener.Endpoint()) {}
 
 void Recorder::Add(int code, std::string text) {
-  {
-    std::lock_guard lock(mutex_);
-    results_.push_back(Result{code, std::move(text)});
-  }
+  // Notified under the lock: a waiter that sees the result may destroy the recorder at once.
+  std::lock_guard lock(mutex_);
+  results_.push_back(Result{code, std::move(text)});
   changed_.notify_all();
 }
 

@@ -11,7 +11,6 @@ using tcp = asio::ip::tcp;
 
 ScriptedServer::ScriptedServer(std::string reply, After after, bool silent)
     : acceptor_(context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
-      socket_(context_),
       reply_(std::move(reply)),
       after_(after),
       silent_(silent) {
@@ -21,7 +20,11 @@ ScriptedServer::ScriptedServer(std::string reply, After after, bool silent)
 
 ScriptedServer::~ScriptedServer() {
   ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-  ::shutdown(socket_.native_handle(), SHUT_RDWR);
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    if (connection_ >= 0) ::shutdown(connection_, SHUT_RDWR);
+  }
   thread_.join();
 }
 
@@ -29,8 +32,24 @@ std::string ScriptedServer::Request() const { return done_.load() ? request_ : s
 
 void ScriptedServer::Serve() {
   boost::system::error_code error;
+  tcp::socket socket_(context_);
   acceptor_.accept(socket_, error);
   if (error) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    connection_ = socket_.native_handle();
+  }
+  struct Forget {
+    ScriptedServer* server;
+    tcp::socket& socket;
+    ~Forget() {
+      std::lock_guard lock(server->mutex_);
+      server->connection_ = -1;
+      boost::system::error_code ignored;
+      socket.close(ignored);
+    }
+  } forget{this, socket_};
   std::string received;
   asio::read_until(socket_, asio::dynamic_buffer(received), "\r\n\r\n", error);
   request_ = received;

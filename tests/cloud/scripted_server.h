@@ -5,6 +5,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -23,7 +24,9 @@ class ScriptedServer {
   void Serve();
   boost::asio::io_context context_;
   boost::asio::ip::tcp::acceptor acceptor_;
-  boost::asio::ip::tcp::socket socket_;
+  std::mutex mutex_;     // guards the two below
+  int connection_ = -1;  // the accepted descriptor, for waking the server thread
+  bool stopping_ = false;
   std::string reply_;
   After after_;
   bool silent_;

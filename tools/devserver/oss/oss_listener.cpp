@@ -25,10 +25,24 @@ struct Listener::Acceptor {
 };
 
 struct Listener::Connection {
-  explicit Connection(tcp::socket s) : socket(std::move(s)) {}
-  tcp::socket socket;
+  explicit Connection(tcp::socket s) : socket(std::move(s)), fd(socket.native_handle()) {}
+  tcp::socket socket;  // used by the connection's own thread only
+  const int fd;        // for waking that thread from Stop()
+  std::mutex closing;  // guards `closed` against a wake-up on a descriptor already closed
+  bool closed = false;
   std::thread thread;
   std::atomic<bool> finished{false};
+
+  void Wake() {
+    std::lock_guard lock(closing);
+    if (!closed) ::shutdown(fd, SHUT_RDWR);
+  }
+  void Close() {
+    std::lock_guard lock(closing);
+    boost::system::error_code ignored;
+    socket.close(ignored);
+    closed = true;
+  }
 };
 
 Listener::Listener(ObjectStore& store) : store_(store), acceptor_(std::make_unique<Acceptor>()) {
@@ -54,7 +68,7 @@ void Listener::Stop() {
     std::lock_guard lock(mutex_);
     connections.swap(live_);
   }
-  for (auto& connection : connections) ::shutdown(connection->socket.native_handle(), SHUT_RDWR);
+  for (auto& connection : connections) connection->Wake();
   for (auto& connection : connections) {
     if (connection->thread.joinable()) connection->thread.join();
   }
@@ -89,10 +103,7 @@ void Listener::AcceptLoop() {
     ReapFinished();
     auto connection = std::make_shared<Connection>(std::move(socket));
     std::lock_guard lock(mutex_);
-    if (stopping_.load()) {
-      ::shutdown(connection->socket.native_handle(), SHUT_RDWR);
-      return;
-    }
+    if (stopping_.load()) return;
     live_.push_back(connection);
     connection->thread = std::thread([this, connection] {
       Serve(connection);
@@ -135,8 +146,8 @@ void Listener::Serve(const std::shared_ptr<Connection>& connection) {
       case FaultAction::kReset: {
         // An abortive close: the client sees a reset instead of an answer.
         ::linger hard{1, 0};
-        ::setsockopt(socket.native_handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        socket.close(error);
+        ::setsockopt(connection->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        connection->Close();
         return;
       }
       case FaultAction::kStall: {
