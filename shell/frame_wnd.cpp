@@ -1,5 +1,9 @@
 #include "shell/frame_wnd.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include "core/general_helpers.h"
 #include "core/module_version.h"
 #include "core/settings.h"
@@ -47,6 +51,18 @@ bool ClassIsOneOf(LPCTSTR cls, std::initializer_list<LPCTSTR> list) {
 }  // namespace
 
 CString GetUpdaterLibraryPath() { return GetAppDir() + L"libQXUpdate.so"; }
+
+// With QX_REPORT_FIRST_PAINT=1 the first painting of the main frame is announced on standard
+// output ("painted"), for the start-up benchmark.
+static void ReportFirstPaint() {
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* wanted = std::getenv("QX_REPORT_FIRST_PAINT");
+  if (!wanted || std::strcmp(wanted, "1") != 0) return;
+  std::fputs("painted\n", stdout);
+  std::fflush(stdout);
+}
 
 // ---- CMainFramBuilderCallbackEx ----
 
@@ -513,6 +529,12 @@ LRESULT CDeskhive_FrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
         BOOL handled = TRUE;
         LRESULT r = m_pCurPage->OnKillFocus(uMsg, wParam, lParam, handled);
         if (handled) return r;
+      }
+      break;
+    case WM_PAINT:
+      if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) {
+        ReportFirstPaint();
+        return result;
       }
       break;
     case WM_TRAYICON_NOTIFY: OnTrayNotify(lParam); return 0;
