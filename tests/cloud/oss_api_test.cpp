@@ -88,12 +88,31 @@ TEST_F(OssApiTest, PutObjectStoresTheFileUnderItsName) {
   EXPECT_EQ(local.store.SignatureFailures(), 0);
 }
 
+TEST_F(OssApiTest, LargeFilesAreStreamedFromDisk) {
+  const std::string path = (local.dir.path() / "large.bin").string();
+  cloudtest::WritePatternFile(path, (20u << 20) + 3);  // above what is read into one buffer
+  const Reply reply = Call([&](OssResultCallback done) { api.PutObject(kBucket, path, "large.bin", std::move(done)); });
+  EXPECT_EQ(reply.code, 200);
+  EXPECT_EQ(cloudtest::Md5sumOf(local.store.PathOfObject(kBucket, "large.bin").string()), cloudtest::Md5sumOf(path));
+  EXPECT_EQ(local.store.SignatureFailures(), 0);
+}
+
 TEST_F(OssApiTest, AMissingFileIsNotUploaded) {
   const Reply reply = Call([&](OssResultCallback done) {
     api.PutObject(kBucket, (local.dir.path() / "gone.txt").string(), "gone.txt", std::move(done));
   });
   EXPECT_EQ(reply.code, -1);
   EXPECT_FALSE(local.store.HasObject(kBucket, "gone.txt"));
+  EXPECT_EQ(local.store.RequestCount(RequestKind::kAny), 0);
+}
+
+TEST_F(OssApiTest, APartBeyondTheEndOfItsFileIsNotSent) {
+  const std::string path = (local.dir.path() / "short.bin").string();
+  qxtest::WriteFileBytes(path, std::string(1000, 's'));
+  const Reply reply = Call([&](OssResultCallback done) {
+    api.UploadPart(kBucket, "short.bin", path, "no-upload", 0, 500, 1000, std::move(done));
+  });
+  EXPECT_EQ(reply.code, -1);
   EXPECT_EQ(local.store.RequestCount(RequestKind::kAny), 0);
 }
 
