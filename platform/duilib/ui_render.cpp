@@ -132,12 +132,14 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
     pending.clear();
   };
   for (const wchar_t* p = text; *p;) {
-    if (*p != L'<') {
+    // Tags are written <b> or {b}, as the library's skins do.
+    if (*p != L'<' && *p != L'{') {
       pending.push_back(*p++);
       continue;
     }
+    const wchar_t closing = *p == L'<' ? L'>' : L'}';
     const wchar_t* close = p;
-    while (*close && *close != L'>') ++close;
+    while (*close && *close != closing) ++close;
     if (!*close) {
       pending.append(p);
       break;

@@ -33,7 +33,8 @@ class CRenderEngine {
   static void DrawRoundColor(HDC hDC, const RECT& rc, int width, int height, DWORD color);
   static void DrawLine(HDC hDC, const RECT& rc, int size, DWORD color);
   static void DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTSTR text, DWORD color, int font, UINT style);
-  // Text with simple inline markup: <b>, <i>, <u>, <c #color>, <a>…</a> (links), <n> (new line).
+  // Text with simple inline markup: <b>, <i>, <u>, <c #color>, <a target>…</a> (links), <n> (new
+  // line); each tag may also be written with braces: {b}, {a target}…{/a}.
   // Link rectangles are returned in `links` (at most `linkCount` of them; the count is updated).
   static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTSTR text, DWORD color, RECT* links,
                            CDuiString* linkTargets, int& linkCount, UINT style);

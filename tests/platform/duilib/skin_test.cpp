@@ -212,3 +212,20 @@ TEST(Skin, RemovingAControlDuringItsOwnClickIsSafe) {
   w.pm.RemoveNotifier(&remover);
   DestroyWindow(hwnd);
 }
+
+TEST(Skin, HtmlTextTakesBraceAndAngleTagsAndReportsItsLinks) {
+  SkinWindow w(LR"(<Window size="300,60"><VerticalLayout>
+      <Text name="braces" showhtml="true" text="看{a http://www.example.com/help}{u}说明{/u}{/a}" />
+      <Text name="angles" showhtml="true" text="&lt;b&gt;粗&lt;/b&gt;&lt;a mailto:x&gt;联系&lt;/a&gt;" />
+    </VerticalLayout></Window>)");
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 300, 60);
+  w.pm.ReSize_AllControl();
+  for (const wchar_t* name : {L"braces", L"angles"}) {
+    auto* text = static_cast<CTextUI*>(w.pm.FindControl(name));
+    text->DoPaint(nullptr, text->GetPos());  // links are found while the text is laid out
+    ASSERT_NE(text->GetLinkContent(0), nullptr) << "no link in " << text->GetName().GetLength();
+    EXPECT_EQ(text->GetLinkContent(1), nullptr);
+  }
+  EXPECT_EQ(*static_cast<CTextUI*>(w.pm.FindControl(L"braces"))->GetLinkContent(0), L"http://www.example.com/help");
+  DestroyWindow(hwnd);
+}
