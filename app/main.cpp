@@ -1,15 +1,19 @@
 // Program entry: the window system starts, then the framework runs the application object.
 
+#include "app/desktop_tour.h"
 #include "app/screenshot_tour.h"
 #include "gui/gui.h"
 #include "mfc/afxwin.h"
 #include "shell/qxdeskhive_app.h"
+#include "soft/desktop_install.h"
 
 // The one application object, constructed before main runs.
 CQXDeskhive_WndApp theApp;
 
 int main(int argc, char** argv) {
   gui::Initialize(argc, argv);
+  InstallOwnSoftPage();
   ArmScreenshotTour();
+  ArmDesktopTour();
   return AfxWinMain(argc, argv);
 }

@@ -24,7 +24,7 @@ void CPlaceholderTabPage::LoadPage() {
 
 void CPlaceholderTabPage::OnNotify(DuiLib::TNotifyUI& msg) { CPageStyleMode::OnTimerNotify(msg, m_pPageStyle); }
 
-COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* owner)
+COwnSoftPlaceholderPage::COwnSoftPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"OwnSoft_Page.xml", L"OwnSoftPageStyle") {}
 CUserFile_TabPage::CUserFile_TabPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"OwnFile_Page.xml", L"OwnFilePageStyle") {}

@@ -18,10 +18,12 @@ class CPlaceholderTabPage : public CTabPageBase {
   CString m_styleName;
 };
 
-class COwnSoft_TabPage : public CPlaceholderTabPage {
+// The desktop page itself (soft/) comes through the page factory; this one stands in without it.
+class COwnSoftPlaceholderPage : public CPlaceholderTabPage {
  public:
-  explicit COwnSoft_TabPage(CDeskhive_FrameWnd* owner);
+  explicit COwnSoftPlaceholderPage(CDeskhive_FrameWnd* owner);
 };
+using COwnSoft_TabPage = COwnSoftPlaceholderPage;
 
 class CUserFile_TabPage : public CPlaceholderTabPage {
  public:

@@ -147,12 +147,19 @@ void COwnSoft_SoftInfo::SaveToXml(IXMLDOMDocument* doc, IXMLDOMElement* parent) 
 }
 
 void COwnSoft_SoftInfo::SetIconPath(const CString& name) {
-  if (!EndsWithIco(name)) {
-    ShowIcon(name, name);
+  CString folder = m_record.SoftType == kUserSoftType ? GetOwnIconDir() : GetSysIconDir();
+  if (EndsWithIco(name)) {
+    ShowIcon(folder + name, folder + name);
     return;
   }
-  CString folder = m_record.SoftType == kUserSoftType ? GetOwnIconDir() : GetSysIconDir();
-  ShowIcon(folder + name, folder + name);
+  // Any other name is a picture of the skin; a catalogue picture that only the icon folder
+  // holds (a ".png" icon of the catalogue) is shown from there.
+  if (CPaintManagerUI::ResolveResourceFile(name.GetString()).IsEmpty() && IsPlainFileName(name) &&
+      IsExistingFile(folder + name)) {
+    ShowIcon(folder + name, folder + name);
+    return;
+  }
+  ShowIcon(name, name);
 }
 
 int COwnSoft_SoftInfo::OnClick(TNotifyUI& msg, COwnSoft_PageOpr* opr) { return COwnSoft_ItemBase::OnClick(msg, opr); }

@@ -37,7 +37,7 @@ COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* frame) : m_pFrame(frame) 
   CPaintManagerUI* manager = Manager();
   CTabPageCallbackEx callback(this, manager);
   CDialogBuilder builder;
-  CControlUI* content = builder.Create(kPageSkin, nullptr, &callback, manager, this);
+  CControlUI* content = builder.Create(kPageSkin, nullptr, &callback, manager);
   if (content)
     Add(content);
   else
