@@ -173,7 +173,18 @@ LRESULT CMessageBoxDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CMessageBoxDlg::OnFinalMessage(HWND) { delete this; }
+// The modal loop looks at the window object until it has seen the window go, so a box run
+// modally must not delete itself from inside that loop.
+UINT CMessageBoxDlg::RunModal() {
+  m_bRunningModal = true;
+  UINT result = ShowModal();
+  m_bRunningModal = false;
+  return result;
+}
+
+void CMessageBoxDlg::OnFinalMessage(HWND) {
+  if (!m_bRunningModal) delete this;
+}
 
 // ---- CEdit_SimInfoDlg ----
 
@@ -236,4 +247,13 @@ LRESULT CEdit_SimInfoDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
   return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CEdit_SimInfoDlg::OnFinalMessage(HWND) { delete this; }
+UINT CEdit_SimInfoDlg::RunModal() {
+  m_bRunningModal = true;
+  UINT result = ShowModal();
+  m_bRunningModal = false;
+  return result;
+}
+
+void CEdit_SimInfoDlg::OnFinalMessage(HWND) {
+  if (!m_bRunningModal) delete this;
+}

@@ -39,6 +39,9 @@ class CMessageBoxDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
     m_pResultOut = result;
     m_pCheckedOut = checked;
   }
+  // Runs the box modally; the caller deletes it afterwards (its window is gone by then). A box
+  // not run this way deletes itself when its window has gone.
+  UINT RunModal();
 
   LPCTSTR GetWindowClassName() const override { return L"MessageBox"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -65,6 +68,7 @@ class CMessageBoxDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   bool m_bChecked = false;
   int* m_pResultOut = nullptr;
   bool* m_pCheckedOut = nullptr;
+  bool m_bRunningModal = false;
 };
 
 // The caller's record of the edit box.
@@ -78,6 +82,8 @@ class CEdit_SimInfoDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
  public:
   explicit CEdit_SimInfoDlg(EditInfoRecord* record) : m_pRecord(record) {}
   ~CEdit_SimInfoDlg() override = default;
+  // As CMessageBoxDlg::RunModal.
+  UINT RunModal();
 
   LPCTSTR GetWindowClassName() const override { return L"MessageBox"; }
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
@@ -94,4 +100,5 @@ class CEdit_SimInfoDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
 
   DuiLib::CPaintManagerUI m_pm;
   EditInfoRecord* m_pRecord;
+  bool m_bRunningModal = false;
 };

@@ -71,7 +71,8 @@ int ShowMessageBox(const CString& icon, const CString& text, int boxType, bool& 
   }
   if (DuiLib::CControlUI* label = FindControlByPath(box->GetRoot(), L"0,1,1")) label->SetText(text);
   box->SetBoxType(boxType);
-  box->ShowModal();  // the box deletes itself when its window has gone
+  box->RunModal();
+  delete box;
   checked = boxChecked;
   return result;
 }
@@ -86,7 +87,8 @@ bool ShowEditInfoBox(const CString& label, CString& text) {
     return false;
   }
   box->CenterWindow();
-  box->ShowModal();
+  box->RunModal();
+  delete box;
   text = record.text;
   return record.confirmed != 0;
 }

@@ -88,11 +88,19 @@ class HostDialogTest : public ::testing::Test {
 
   // Runs the host dialog; `whileOpen` runs once it is up, and must end it.
   void RunDialog(std::function<void(CQXDeskhive_WndDlg&)> whileOpen) {
+    shelltest::TakeQuitMessage();  // the frame of an earlier run posts one as it goes
     CQXDeskhive_WndDlg dialog;
     SetMainDialog(&dialog);
-    shelltest::RunSoon([&dialog, whileOpen] { whileOpen(dialog); }, 60);
+    bool ran = false;
+    shelltest::RunSoon([&dialog, &ran, whileOpen] {
+      ran = true;
+      whileOpen(dialog);
+    }, 60);
     dialog.DoModal();
     SetMainDialog(nullptr);
+    ASSERT_TRUE(ran) << "the dialog ended before the test could act";
+    shelltest::Pump();
+    shelltest::TakeQuitMessage();
   }
 
   qxtest::TempHome home_;
