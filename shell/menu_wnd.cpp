@@ -232,6 +232,12 @@ bool CMenuWnd::HasAncestor(HWND candidate) const {
   return false;
 }
 
+bool CMenuWnd::IsChoiceOfThisMenu(HWND chosenIn) const {
+  for (HWND h = chosenIn; h; h = GetParent(h))
+    if (h == m_hWnd) return true;
+  return false;
+}
+
 BOOL CMenuWnd::Receive(ContextMenuParam param) {
   switch (param.wParam) {
     case kMenuCloseAll: Close(); break;
@@ -239,7 +245,9 @@ BOOL CMenuWnd::Receive(ContextMenuParam param) {
       if (HasAncestor(param.hWnd)) Close();
       break;
     case kMenuItemChosen:
-      if (!m_bCommandSent) {
+      // Only the menu the item was chosen in (or the menu that opened it as a sub-menu) answers,
+      // so one choice is posted once however many menus are open.
+      if (!m_bCommandSent && IsChoiceOfThisMenu(param.hWnd)) {
         m_bCommandSent = 1;
         if (!m_pOwner && m_pOwnerWnd && m_pOwnerWnd->GetHWND())
           ::PostMessageW(m_pOwnerWnd->GetHWND(), WM_COMMAND, param.nCommandId, 0);

@@ -53,6 +53,7 @@ class CMenuWnd : public CWindowWnd, public ReceiverImpl<ContextMenuParam> {
   LRESULT OnCreate();
   bool IsOpenMenuWindow(HWND hwnd) const;
   bool HasAncestor(HWND candidate) const;
+  bool IsChoiceOfThisMenu(HWND chosenIn) const;
 
   HWND m_hParent;
   POINT m_BasedPoint{};

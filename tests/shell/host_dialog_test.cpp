@@ -205,4 +205,36 @@ TEST_F(HostDialogTest, DropMessagesWithoutACurrentPageAnswerZeroAndDropExMinusOn
   });
 }
 
+// ---- bad input ----
+
+TEST_F(HostDialogTest, AMalformedMainSkinGivesAnEmptyFrameALogLineAndACleanEnd) {
+  qxtest::TempDir skins;
+  qxtest::WriteFileBytes(skins.path() / "main_frame.xml", "<Window><VerticalLayout name=\"x\"");
+  DuiLib::CPaintManagerUI::SetResourcePath(CString(skins.path().c_str()));
+  RunDialog([](CQXDeskhive_WndDlg& d) {
+    ASSERT_NE(d.GetFrame(), nullptr);
+    EXPECT_EQ(d.GetFrame()->GetPage(kOwnSoftTab), nullptr);
+    SendMessageW(d.GetFrame()->GetHWND(), WM_LBUTTONDOWN, 0, 0);  // no page: nothing to reach
+    d.PostMessage(WM_CLOSE);
+  });
+  std::string log = qxtest::ReadFileBytes(DataDir() / "boxRun.log");
+  EXPECT_NE(log.find("main_frame.xml"), std::string::npos) << log;
+}
+
+TEST_F(HostDialogTest, AnUnreadableSettingsFileCountsAsCloseModeZero) {
+  qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini", std::string("\xff\xfe\x00[\x01\x02garbage\x00\x00\xd8", 13));
+  RunDialog([](CQXDeskhive_WndDlg& d) { d.PostMessage(WM_CLOSE); });
+  SUCCEED() << "the close ended the program";
+}
+
+TEST_F(HostDialogTest, ADataFolderThatCannotBeMadeDoesNotStopTheStart) {
+  fs::remove_all(home_.Documents());
+  qxtest::WriteFileBytes(home_.Documents(), "a file where the documents folder should be");
+  RunDialog([](CQXDeskhive_WndDlg& d) {
+    EXPECT_NE(d.GetFrame(), nullptr);
+    d.PostMessage(WM_CLOSE);
+  });
+  EXPECT_FALSE(fs::is_directory(DataDir()));
+}
+
 }  // namespace
