@@ -56,19 +56,22 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus) {
 }
 
 UINT CWindowWnd::ShowModal() {
-  if (!IsWindow(m_hWnd)) return 0;
+  // The object may delete itself when its window goes (OnFinalMessage): after the window is
+  // created, the loop uses only locals.
+  const HWND hwnd = m_hWnd;
+  if (!IsWindow(hwnd)) return 0;
   UINT nRet = 0;
-  HWND owner = GetWindow(m_hWnd, GW_OWNER);
-  ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+  HWND owner = GetWindow(hwnd, GW_OWNER);
+  ::ShowWindow(hwnd, SW_SHOWNORMAL);
   if (owner) EnableWindow(owner, FALSE);
   MSG msg;
   bool quit = false;
-  while (IsWindow(m_hWnd)) {
+  while (IsWindow(hwnd)) {
     if (!GetMessageW(&msg, nullptr, 0, 0)) {
       quit = true;
       break;
     }
-    if (msg.message == WM_CLOSE && msg.hwnd == m_hWnd) {
+    if (msg.message == WM_CLOSE && msg.hwnd == hwnd) {
       nRet = static_cast<UINT>(msg.wParam);
       if (owner) {
         EnableWindow(owner, TRUE);

@@ -229,3 +229,26 @@ TEST(Skin, HtmlTextTakesBraceAndAngleTagsAndReportsItsLinks) {
   EXPECT_EQ(*static_cast<CTextUI*>(w.pm.FindControl(L"braces"))->GetLinkContent(0), L"http://www.example.com/help");
   DestroyWindow(hwnd);
 }
+
+namespace {
+// A modal box that deletes itself when its window goes, as the program's boxes do.
+class SelfDeletingBox : public CWindowWnd {
+ public:
+  explicit SelfDeletingBox(bool* deleted) : deleted_(deleted) {}
+  ~SelfDeletingBox() override { *deleted_ = true; }
+  LPCTSTR GetWindowClassName() const override { return L"SelfDeletingBox"; }
+  void OnFinalMessage(HWND) override { delete this; }
+
+ private:
+  bool* deleted_;
+};
+}  // namespace
+
+TEST(Skin, AModalWindowMayDeleteItselfWhenItCloses) {
+  bool deleted = false;
+  auto* box = new SelfDeletingBox(&deleted);
+  ASSERT_NE(box->Create(nullptr, L"box", WS_POPUP, 0, 0, 0, 100, 100), nullptr);
+  box->Close(7);
+  EXPECT_EQ(box->ShowModal(), 7u);  // the loop ends on the window, never touching the freed object
+  EXPECT_TRUE(deleted);
+}
