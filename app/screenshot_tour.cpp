@@ -56,6 +56,16 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
       if (box) PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
       break;
     }
+    case 5:
+      // The cloud files tab while nobody is logged in: the page-state overlay's prompt.
+      if (CDeskhive_FrameWnd* frame = GetMainFrame())
+        if (auto* option = static_cast<DuiLib::COptionUI*>(
+                frame->GetPaintManager().FindControl(L"OptionUI_OwnFile")
+                    ? frame->GetPaintManager().FindControl(L"OptionUI_OwnFile")->GetInterface(DUI_CTR_OPTION)
+                    : nullptr))
+          option->Selected(true);
+      break;
+    case 6: Grab(host, "cloud_tab.png"); break;
     default: {
       KillTimer(nullptr, g_timer);
       const char* quit = std::getenv("QX_SCREENSHOT_QUIT");
