@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/general_helpers.h"
+#include "net/ui_hooks.h"
 #include "shell/frame_wnd.h"
+#include "shell/message_box_dlg.h"
+#include "shell/ui_helpers.h"
 #include "shell/qxdeskhive_app.h"
 #include "shell/qxdeskhive_dlg.h"
 #include "shell/shell_globals.h"
@@ -235,6 +239,37 @@ TEST_F(HostDialogTest, ADataFolderThatCannotBeMadeDoesNotStopTheStart) {
     d.PostMessage(WM_CLOSE);
   });
   EXPECT_FALSE(fs::is_directory(DataDir()));
+}
+
+TEST_F(HostDialogTest, AWorkerThreadsBoxIsShownOnTheUserInterfaceThread) {
+  std::thread worker;
+  CString shown;
+  DWORD boxThread = 0;
+  RunDialog([&](CQXDeskhive_WndDlg& d) {
+    DWORD uiThread = GetCurrentThreadId();
+    shelltest::RunSoon([&shown, &boxThread] {
+      HWND box = FindWindowW(L"MessageBox", nullptr);
+      ASSERT_NE(box, nullptr);
+      boxThread = GetWindowThreadProcessId(box, nullptr);
+      auto* dlg = shelltest::WindowObject<CMessageBoxDlg>(box);
+      shown = FindControlByPath(dlg->GetRoot(), L"0,1,1")->GetText();
+      PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+    }, 100);
+    worker = std::thread([] {
+      MessageBoxRequest request;
+      request.icon = L"messagebox_warning.png";
+      request.text = L"服务器连接失败，请重试！";
+      request.first = request.second = L"确 定";
+      request.third = L"取 消";
+      RequestMessageBox(request);  // returns once the box has been answered
+    });
+    shelltest::RunSoon([&d, &worker, uiThread, &boxThread] {
+      EXPECT_EQ(boxThread, uiThread);
+      worker.join();
+      d.EndDialog(IDCANCEL);
+    }, 400);
+  });
+  EXPECT_EQ(shown, CString(L"服务器连接失败，请重试！"));
 }
 
 }  // namespace
