@@ -37,15 +37,17 @@ CString Refusal(const Reply& reply) { return reply.rootStatus == 1 ? ErrorCode(r
 
 // Builds, sends and parses one exchange of a sender; false with the right text when the
 // exchange fails or the reply cannot be read.
+enum class DataStatus { kRead, kIgnored };
+
 bool Exchange(CInterface2Net& net, const Json::Value& root, Reply& reply, CString* message,
-              const wchar_t* transportText = kTransportFailed) {
+              DataStatus dataStatus = DataStatus::kRead, const wchar_t* transportText = kTransportFailed) {
   CString body, address, text;
   FinishRequest(root, body, address);
   if (!net.SendServerRequest(body, address, text, false)) {
     if (message) *message = transportText;
     return false;
   }
-  if (!ParseReply(text, reply)) {
+  if (!ParseReply(text, reply, dataStatus == DataStatus::kRead)) {
     if (message) *message = kReplyUnreadable;
     return false;
   }
@@ -243,7 +245,7 @@ int CInterface2Net::SendFeedback(const CString& title, const CString& content, C
   data[kContext] = ToAnsi(content);
   root[kData] = data;
   Reply reply;
-  if (!Exchange(*this, root, reply, &message)) return 0;
+  if (!Exchange(*this, root, reply, &message, DataStatus::kIgnored)) return 0;
   if (reply.rootStatus == 1) {
     message = ErrorCode(reply);
     return 0;
@@ -265,7 +267,7 @@ int CInterface2Net::CheckSession(int& status, CString& message) {
   if (!user) return 0;
   Reply reply;
   if (!Exchange(*this, EnvelopeWithSession(kCheckSession, user->GetSessionId()), reply, &message,
-                kTransportFailedCheckSession))
+                DataStatus::kIgnored, kTransportFailedCheckSession))
     return 0;
   status = reply.rootStatus;
   if (reply.rootStatus == 1) {
@@ -279,7 +281,8 @@ int CInterface2Net::GetUserInfo() {
   auto user = GetLoginUserInfo();
   if (!user) return 0;
   Reply reply;
-  if (!Exchange(*this, EnvelopeWithSession(kGetUserInfo, user->GetSessionId()), reply, nullptr)) return 0;
+  if (!Exchange(*this, EnvelopeWithSession(kGetUserInfo, user->GetSessionId()), reply, nullptr, DataStatus::kIgnored))
+    return 0;
   if (reply.rootStatus == 1) {
     MessageBoxRequest box;
     box.icon = L"messagebox_prompt.png";

@@ -54,7 +54,7 @@ enum class PageIdRule { kNewsOrFaq, kPageInfoOnly };
 int ParsePage(const CString& text, bool faqItems, bool news, PageIdRule rule, CListNodeInfoArray& rows,
               CUIntArray& pageIds) {
   Reply reply;
-  if (!ParseReply(text, reply) || reply.rootStatus == 1) return 0;
+  if (!ParseReply(text, reply, false) || reply.rootStatus == 1) return 0;
   const Json::Value& data = reply.data();
   if (!data.isObject() && !data.isNull()) return 0;
   const Json::Value& items = Member(data, faqItems ? kFaqItems : kNewsItems);
@@ -187,7 +187,7 @@ int CInterface2Net::BuildPushRequest(CString& body, CString& address) {
 
 int CInterface2Net::ParseFaqTypeReply(CUIntArray& ids, const CString& text, CStringArray& names) {
   Reply reply;
-  if (!ParseReply(text, reply) || reply.rootStatus == 1) return 0;
+  if (!ParseReply(text, reply, false) || reply.rootStatus == 1) return 0;
   const Json::Value& data = reply.data();
   if (!data.isArray() && !data.isNull()) return 0;
   std::vector<std::pair<UINT, CString>> found;

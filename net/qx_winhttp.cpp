@@ -66,11 +66,12 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
   if (session.handle)
     WinHttpSetTimeouts(session.handle, kPhaseTimeoutMs, kPhaseTimeoutMs, kPhaseTimeoutMs, kPhaseTimeoutMs);
   else
-    WriteRunLog(L"连接失败!", GetLastError());
+    WriteRunLog(L"连接失败!", 123);
   InternetHandle connection(session.handle ? WinHttpConnect(session.handle, host, port, 0) : nullptr);
   if (!connection.handle) {
+    DWORD error = GetLastError();  // taken before the log write can change it
     CString text;
-    text.Format(L"连接失败!%u", GetLastError());
+    text.Format(L"连接失败!%u", error);
     WriteRunLog(text, 123);
     result = 0;
   }

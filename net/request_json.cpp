@@ -53,12 +53,12 @@ void FinishRequest(const Json::Value& root, CString& body, CString& address) {
 
 const Json::Value& Reply::data() const { return Member(root, kData); }
 
-bool ParseReply(const CString& text, Reply& reply) {
+bool ParseReply(const CString& text, Reply& reply, bool readDataStatus) {
   if (!CInterface2Net::ParseJsonText(reply.root, text) || !reply.root.isObject()) return false;
   if (!ReadStatusText(reply.root, reply.rootStatus)) return false;
   reply.dataStatus = 0;
   const Json::Value& data = reply.data();
-  if (data.isObject() && !ReadInt(data, kStatus, reply.dataStatus)) return false;
+  if (readDataStatus && data.isObject() && !ReadInt(data, kStatus, reply.dataStatus)) return false;
   return true;
 }
 

@@ -33,8 +33,9 @@ struct Reply {
   int dataStatus = 0;
   const Json::Value& data() const;
 };
-// False when the text is not a JSON object or a status member has the wrong type.
-bool ParseReply(const CString& text, Reply& reply);
+// False when the text is not a JSON object or a status member that is read has the wrong type.
+// Replies whose command reads no data status leave "data" "status" unread (dataStatus 0).
+bool ParseReply(const CString& text, Reply& reply, bool readDataStatus = true);
 // The "errorcode" text of the root / "errorinfo" text of "data" (empty when absent or not text).
 CString ErrorCode(const Reply& reply);
 CString ErrorInfo(const Reply& reply);
