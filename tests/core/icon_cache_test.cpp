@@ -127,6 +127,42 @@ TEST_F(IconCacheTest, AFailedExtractionKeepsAnOlderIconWhole) {
   EXPECT_EQ(qxtest::ReadFileBytes(ico_).size(), 22u + 9640u);
 }
 
+TEST(IcoHeader, FieldsFollowTheImageHeader) {
+  struct Case {
+    bool png;
+    LONG width;
+    LONG storedHeight;
+    WORD planes;
+    WORD bitCount;
+    unsigned char widthByte, heightByte, colourCount;
+  };
+  const Case cases[] = {
+      {false, 16, 32, 1, 1, 16, 16, 2},   // monochrome: 2 colours
+      {false, 32, 64, 1, 4, 32, 32, 16},  // 16 colours
+      {false, 32, 64, 2, 2, 32, 32, 16},  // planes times bits per pixel decides
+      {false, 48, 96, 1, 8, 48, 48, 0},   // 256 colours are written as 0
+      {false, 48, 96, 1, 32, 48, 48, 0},
+      {false, 256, 512, 1, 32, 0, 0, 0},  // 256 pixels do not fit the byte
+      {true, 64, 64, 1, 32, 64, 64, 0},   // a PNG's height is the picture's own
+  };
+  for (const Case& c : cases) {
+    IconImageInfo info;
+    info.png = c.png;
+    info.width = c.width;
+    info.storedHeight = c.storedHeight;
+    info.planes = c.planes;
+    info.bitCount = c.bitCount;
+    const std::string header = WriteIcoHeader(info, 0x12345);
+    ASSERT_EQ(header.size(), 22u);
+    const unsigned char expected[22] = {0, 0, 1, 0, 1, 0, c.widthByte, c.heightByte, c.colourCount, 0,
+                                        static_cast<unsigned char>(c.planes), 0,
+                                        static_cast<unsigned char>(c.bitCount), 0, 0x45, 0x23, 0x01, 0,
+                                        22, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(header.data(), expected, sizeof expected), 0)
+        << c.width << "x" << c.storedHeight << " planes " << c.planes << " bpp " << c.bitCount;
+  }
+}
+
 TEST(IconCacheFolders, OwnAndSysIconFoldersLieInTheDataFolder) {
   coretest::DataFolders folders;
   EXPECT_EQ(GetOwnIconDir(), GetUserDataDir() + L"OwnIcon\\");
