@@ -78,6 +78,18 @@ TEST(FileSearch, EmptyStartFolderGivesNothing) {
   EXPECT_TRUE(SearchTree(dir.path() / "missing", {L"."}).files.empty());
 }
 
+TEST(FileSearch, PathsThatDoNotFit260CharactersAreSkipped) {
+  qxtest::TempDir dir;
+  const std::wstring start = dir.path().wstring();
+  // start + "\\" + name is the path; MAX_PATH characters hold 259 and the terminator.
+  const size_t fits = MAX_PATH - 1 - start.size() - 1;
+  ASSERT_GT(fits, 10u);
+  const std::wstring longest(fits - 4, L'f'), tooLong(fits - 3, L'g');
+  qxtest::WriteFileBytes(dir.path() / (longest + L".txt"), "");
+  qxtest::WriteFileBytes(dir.path() / (tooLong + L".txt"), "");
+  EXPECT_EQ(SearchTree(dir.path(), {L"."}).files, (std::multiset<std::wstring>{L"\\" + longest + L".txt"}));
+}
+
 TEST(FileSearch, LinkCycleDoesNotLoop) {
   qxtest::TempDir dir;
   fs::path root = dir.path() / "seed";

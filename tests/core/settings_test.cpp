@@ -164,6 +164,37 @@ TEST(SystemIni, PushNewsIdIsZeroUnlessPositive) {
   EXPECT_EQ(GetPushNewsId(), 77);
 }
 
+TEST(SystemIni, NumberReadersTakeTheLeadingNumber) {
+  struct Case {
+    const char* stored;  // the value text, or nullptr for no key
+    int check;
+    bool closeToTray;
+  };
+  const Case cases[] = {
+      {"1", 1, true}, {"0", 0, false},     {"7", 7, true}, {"12x", 12, true},
+      {"abc", 0, false}, {"", 0, false}, {"-1", -1, true}, {nullptr, 0, false},
+  };
+  for (const Case& c : cases) {
+    DataFolders folders;
+    std::string file = "[check]\r\n[CloseMode]\r\n";
+    if (c.stored) {
+      file = std::string("[check]\r\ndelicon=") + c.stored + "\r\n[CloseMode]\r\nKey=" + c.stored + "\r\n";
+    }
+    qxtest::WriteFileBytes(folders.SystemIni(), file);
+    const char* label = c.stored ? c.stored : "(no key)";
+    EXPECT_EQ(GetCheckOption(L"delicon"), c.check) << label;
+    EXPECT_EQ(GetCloseMode(), c.closeToTray) << label;
+  }
+}
+
+TEST(SystemIni, NewsWithAnEmptyReadMarkIsNotRead) {
+  DataFolders folders;
+  qxtest::WriteFileBytes(folders.SystemIni(), "[NewsRead]\r\nnew5=\r\nnew6=6\r\n");
+  EXPECT_EQ(IsNewsNotRead(5), 1);  // an empty value counts as missing
+  EXPECT_EQ(IsNewsNotRead(6), 0);
+  EXPECT_EQ(IsNewsNotRead(7), 1);
+}
+
 TEST(SystemIni, AutoLoginOnlyForExactlyOne) {
   struct Case {
     const char* stored;
