@@ -9,6 +9,8 @@
 
 #include "net/interface2net.h"
 #include "net/json_text.h"
+#include "net/request_manager.h"
+#include "net/run_soft_info.h"
 #include "tests/net/net_env.h"
 #include "win32/codepage.h"
 #include "win32/sysinfo.h"
@@ -250,6 +252,72 @@ TEST_F(RequestTables, DataStatusTypeMattersOnlyWhereItIsRead) {
   CString message;
   EXPECT_EQ(net_->ParseStatusReply(message, L"{\"data\":{\"status\":\"0\"}}"), 0);
   EXPECT_EQ(message, CString(L"服务器请求失败!"));
+}
+
+// The root "status" is text; its leading decimal number 1 refuses, anything else accepts.
+TEST_F(RequestTables, RootStatusTable) {
+  const struct {
+    const char* status;  // nullptr: no "status" member
+    int result;
+  } cases[] = {{"1", 0}, {"01", 0}, {" 1", 0}, {"1x", 0}, {"0", 1}, {"", 1}, {"2", 1}, {"10", 1}, {nullptr, 1}};
+  for (const auto& c : cases) {
+    std::string reply = c.status ? std::string("{\"status\":\"") + c.status + "\",\"errorcode\":\"E\"}" : "{}";
+    CString message;
+    EXPECT_EQ(net_->ParseStatusReply(message, CString(win32::Utf8ToWide(reply).c_str())), c.result) << reply;
+    if (!c.result) {
+      EXPECT_EQ(message, CString(L"E")) << reply;
+    }
+  }
+}
+
+class UsageReport : public RequestTables {
+ protected:
+  void SetUp() override {
+    RequestTables::SetUp();
+    CQXBoxRunSoftInfoOpr::ReopenForTesting();
+  }
+  void TearDown() override {
+    CQXBoxRunSoftInfoOpr::DeleteInstance();
+    RequestTables::TearDown();
+  }
+};
+
+TEST_F(UsageReport, EveryRecordUnderItsOwnMemberAndTheUserId) {
+  auto* stats = CQXBoxRunSoftInfoOpr::GetInstance();
+  LogIn();
+  stats->AddSoftRun(CQXBoxRunSoftInfoOpr::kLinkQQClicked);
+  stats->AddSoftDown(7);
+  stats->AddPushSoftDown(8);
+  stats->AddQuestionUse(9);
+  stats->AddQuestionUse(9);
+  stats->AddNewsUse(10);
+  stats->AddFileExt(L"doc");
+  stats->AddFileExt(L"pdf");
+  CString body;
+  ASSERT_EQ(stats->MakePostSoftInfo(body), 1);
+  EXPECT_EQ(JsonOf(body),
+            R"({"data":{"faqclickinfo":[{"count":2,"faqid":9}],"fileexe":{"exe":"doc|pdf"},)"
+            R"("newsclickinfo":[{"count":1,"newsid":10}],"recommendsoftdowninfo":[{"count":1,"seccategoryid":8}],)"
+            R"("softdowninfo":[{"count":1,"seccategoryid":7}],"softruninfo":[{"count":1,"seccategoryid":9998}],)"
+            R"("userid":42},"type":"PostSoftInfo"})"
+            "\n");
+  // The program's own log-out keeps the record, and with it the user id.
+  ASSERT_EQ(net_->ClearLoginUserInfo(), 1);
+  stats->MakePostSoftInfo(body);
+  EXPECT_NE(JsonOf(body).find(R"("userid":42})"), std::string::npos);
+}
+
+TEST_F(UsageReport, AnIdenticalReportWaitingForTheSamePageIsNotQueuedTwice) {
+  auto* stats = CQXBoxRunSoftInfoOpr::GetInstance();
+  auto* page = reinterpret_cast<CTabPageBase*>(static_cast<uintptr_t>(0x2000));
+  CRequestManager queue;  // no worker: the first report is still waiting
+  for (int i = 0; i < 2; ++i) {
+    CString body;
+    stats->MakePostSoftInfo(body);
+    queue.AddCommunInfo(-1111, 0, L"", CInterface2Net::GetServerUrl(), body, page, 0);
+    queue.SubmitRequest(page);
+  }
+  EXPECT_EQ(queue.GetQueueLength(), 1);
 }
 
 }  // namespace
