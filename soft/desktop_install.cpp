@@ -2,22 +2,18 @@
 
 #include "net/interface2net.h"
 #include "shell/frame_wnd.h"
+#include "shell/shell_globals.h"
 #include "shell/shell_peers.h"
 #include "soft/own_soft_tab_page.h"
 
-namespace {
-COwnSoft_TabPage* gOwnSoftPage = nullptr;  // UI thread: the page the frame made, until it goes
-}
-
 void InstallOwnSoftPage() {
   ShellPeers().createPage[kOwnSoftTab] = [](CDeskhive_FrameWnd* frame) -> CTabPageBase* {
-    gOwnSoftPage = new COwnSoft_TabPage(frame);
-    return gOwnSoftPage;
+    return new COwnSoft_TabPage(frame);
   };
   ShellPeers().loadSoftCategoryListFile = [] {
     CInterface2Net* net = CInterface2Net::GetInstance();
-    if (!net || !gOwnSoftPage) return;
-    CDeskhive_FrameWnd* frame = gOwnSoftPage->GetFrame();
-    net->LoadSoftCategoryListFile(gOwnSoftPage, frame ? frame->GetRequestManager() : nullptr);
+    CDeskhive_FrameWnd* frame = GetMainFrame();
+    auto* page = frame ? dynamic_cast<COwnSoft_TabPage*>(frame->GetPage(kOwnSoftTab)) : nullptr;
+    if (net && page) net->LoadSoftCategoryListFile(page, frame->GetRequestManager());
   };
 }

@@ -18,6 +18,7 @@ void NotBuiltYet(const wchar_t* operation) { WriteRunLog(CString(L"桌面操作�
 void COwnSoft_TabPage::AddProgram() { NotBuiltYet(L"AddProgram"); }
 void COwnSoft_TabPage::OpenUserTools() { NotBuiltYet(L"OpenUserTools"); }
 void COwnSoft_TabPage::CloseUserToolDlg() {}
+void COwnSoft_TabPage::SlideUserToolsOut() {}
 void COwnSoft_TabPage::ShowPushWeb() {}
 int COwnSoft_TabPage::ScanInstalledSoft() {
   // The scan ends by asking the server again and saving the desktop.

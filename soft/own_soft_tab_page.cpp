@@ -137,7 +137,7 @@ void COwnSoft_TabPage::OnNotify(TNotifyUI& msg) {
   } else if (msg.sType == DUI_MSGTYPE_TIMER) {
     if (msg.pSender == this && msg.wParam == kUsageReportTimerId) SendUsageReport();
   } else if (msg.sType == L"activex") {
-    CloseUserToolDlg();
+    SlideUserToolsOut();
   }
 }
 

@@ -52,6 +52,7 @@ class COwnSoft_TabPage : public CTabPageBase {
   void AddProgram();
   void OpenUserTools();
   void CloseUserToolDlg();
+  void SlideUserToolsOut();  // the panel, when shown, slides away
   void ShowPushWeb();
   int ScanInstalledSoft();
   HANDLE StartPushWebUnpack();
