@@ -75,9 +75,12 @@ bool ResolveShortcut(CString& target, const CString& shortcutPath) {
 }
 
 int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseName) {
+  // A path that loads as a shell link is a shortcut whatever its name; one that does not is a
+  // plain program unless it is named like a shortcut.
   CString target;
-  if (!ResolveShortcut(target, path)) target = path;
-  const bool plainProgram = !IsShortcutName(path);
+  const bool resolved = ResolveShortcut(target, path);
+  if (!resolved) target = path;
+  const bool plainProgram = !resolved && !IsShortcutName(path);
 
   baseName = GetFileBaseName(path);
   iconFileName = baseName + L".ico";
@@ -86,7 +89,7 @@ int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseNa
   CString source = target;
   if (!plainProgram) {
     const CString location = ShortcutIconLocation(path);
-    if (!location.IsEmpty()) source = EndsWithNoCase(path, L".desktop") ? DesktopIconFile(location) : location;
+    if (!location.IsEmpty()) source = EndsWithNoCase(path, L".lnk") ? location : DesktopIconFile(location);
   }
 
   if (EndsWithNoCase(source, L".png")) {

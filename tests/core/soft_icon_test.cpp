@@ -89,6 +89,33 @@ TEST_F(SoftIconTest, AShortcutUsesItsIconLocationThenItsTarget) {
   EXPECT_EQ(std::filesystem::file_size(OwnIcon("Target.ico")), 22u + 9640u);
 }
 
+TEST_F(SoftIconTest, AFileThatLoadsAsAShortcutIsOneWhateverItsName) {
+  // The target is a Windows path that does not exist here, so only the stored icon location
+  // can give an icon.
+  qxtest::LnkSpec link;
+  link.localBasePath = "C:\\elsewhere\\";
+  link.commonPathSuffix = "x.exe";
+  link.iconLocation = U16(Fixture("icon_named.exe"));
+  qxtest::WriteFileBytes(work_.path() / "Menu.desktop.bak", "[Desktop Entry]\nExec=/bin/true\nIcon=" +
+                                                               Fixture("png.ico").string() + "\n");
+  struct Case {
+    CString path;
+    const wchar_t* iconName;
+  };
+  const Case cases[] = {
+      {Lnk(link, "Tool.link"), L"Tool.ico"},
+      {Lnk(link, "Upper.LNK"), L"Upper.ico"},
+      {CString((work_.path() / "Menu.desktop.bak").wstring().c_str()), L"Menu.desktop.ico"},
+  };
+  for (const Case& c : cases) {
+    CString iconName, baseName;
+    EXPECT_EQ(MakeSoftIconFile(c.path, iconName, baseName), 1);
+    EXPECT_EQ(iconName, CString(c.iconName)) << c.path.GetString();
+  }
+  EXPECT_TRUE(std::filesystem::exists(OwnIcon("Tool.ico")));
+  EXPECT_EQ(qxtest::ReadFileBytes(OwnIcon("Menu.desktop.ico")), qxtest::ReadFileBytes(Fixture("png.ico")));
+}
+
 TEST_F(SoftIconTest, ADesktopEntrysPngIconIsWrappedIntoAnIcon) {
   // The 64x64 PNG image of the fixture icon, as a picture of its own in a theme folder.
   const std::string ico = qxtest::ReadFileBytes(Fixture("png.ico"));
