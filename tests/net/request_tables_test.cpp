@@ -9,6 +9,7 @@
 
 #include "net/interface2net.h"
 #include "net/json_text.h"
+#include "net/qx_winhttp.h"
 #include "net/request_manager.h"
 #include "net/run_soft_info.h"
 #include "tests/net/net_env.h"
@@ -240,6 +241,29 @@ TEST_F(RequestTables, SenderRepliesTable) {
   }
 }
 
+// "Resetemail": "errorinfo" is the message whatever the outcome; a refusal of the whole request
+// (root status 1) is not taken for a sent mail.
+TEST_F(RequestTables, ResetEmailRepliesTable) {
+  const struct {
+    std::string reply;
+    int result;
+    int code;
+    const wchar_t* message;
+  } cases[] = {
+      {R"({"data":{"status":2,"errorinfo":"sent"}})", 1, 2, L"sent"},
+      {R"({"data":{"status":1,"errorinfo":"no"}})", 0, 1, L"no"},
+      {R"({"status":"1","errorcode":"off"})", 0, 0, L"off"},
+      {"<html>", 0, -7, L"服务器请求失败!"},
+  };
+  for (const auto& c : cases) {
+    CString message;
+    int code = -7;
+    EXPECT_EQ(net_->ParseResetEmailReply(message, CString(win32::Utf8ToWide(c.reply).c_str()), code), c.result) << c.reply;
+    EXPECT_EQ(code, c.code) << c.reply;
+    EXPECT_EQ(message, CString(c.message)) << c.reply;
+  }
+}
+
 // Only the commands that read "data" "status" care about its type.
 TEST_F(RequestTables, DataStatusTypeMattersOnlyWhereItIsRead) {
   CListNodeInfoArray rows;
@@ -252,6 +276,24 @@ TEST_F(RequestTables, DataStatusTypeMattersOnlyWhereItIsRead) {
   CString message;
   EXPECT_EQ(net_->ParseStatusReply(message, L"{\"data\":{\"status\":\"0\"}}"), 0);
   EXPECT_EQ(message, CString(L"服务器请求失败!"));
+}
+
+// A request to the server bypasses caches, carries no body and reads a GBK reply.
+TEST(RequestWire, FreshFetchWithoutBodyAndGbkReply) {
+  nettest::ScriptedPeer peer([](const std::string&) {
+    return nettest::ScriptedPeer::Answer{{"HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n{\"a\":\xD6\xD0}"}};
+  });
+  CQXWinHTTP client;
+  CString reply;
+  std::string url = "http://127.0.0.1:" + std::to_string(peer.port()) + "/QXBOX/BoxRequest";
+  EXPECT_EQ(client.SendRequest(reply, CString(win32::Utf8ToWide(url).c_str()), L"json=e30K", false), 1);
+  EXPECT_EQ(reply, CString(L"{\"a\":中}"));
+  std::string request = peer.Requests().at(0);
+  EXPECT_EQ(request.substr(0, 42), "GET /QXBOX/BoxRequest?json=e30K HTTP/1.1\r\n");
+  EXPECT_NE(request.find("Cache-Control: no-cache\r\n"), std::string::npos) << request;
+  EXPECT_NE(request.find("Pragma: no-cache\r\n"), std::string::npos) << request;
+  EXPECT_EQ(request.find("Content-Length"), std::string::npos) << request;
+  EXPECT_EQ(request.find("Cookie"), std::string::npos) << request;
 }
 
 // The root "status" is text; its leading decimal number 1 refuses, anything else accepts.
