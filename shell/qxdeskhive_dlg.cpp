@@ -57,6 +57,7 @@ void CQXDeskhive_WndDlg::GetSeedFolders(CStringArray& folders) {
 
 BOOL CQXDeskhive_WndDlg::OnInitDialog() {
   CDialog::OnInitDialog();
+  PublishMainDialogHwnd(m_hWnd);
   // The About entry comes from string resource 101, which this build does not carry.
 
   CString dataDir = GetUserDataDir();
@@ -204,5 +205,6 @@ void CQXDeskhive_WndDlg::OnDestroy() {
   CInterface2Net::DeleteInstance();  // sends "logout" for a logged-in user
   CGlobalCounter::DeleteInstance();
   if (ShellPeers().deleteEmailHelper) ShellPeers().deleteEmailHelper();
+  PublishMainDialogHwnd(nullptr);
   CDialog::OnDestroy();
 }

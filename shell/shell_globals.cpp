@@ -2,21 +2,18 @@
 
 #include <atomic>
 
-#include "mfc/afxwin.h"
-#include "shell/qxdeskhive_dlg.h"
 
 namespace {
 std::atomic<CQXDeskhive_WndDlg*> g_mainDialog{nullptr};
 std::atomic<CDeskhive_FrameWnd*> g_mainFrame{nullptr};
+std::atomic<HWND> g_mainDialogHwnd{nullptr};
 }  // namespace
 
 CQXDeskhive_WndDlg* GetMainDialog() { return g_mainDialog.load(); }
 void SetMainDialog(CQXDeskhive_WndDlg* dialog) { g_mainDialog.store(dialog); }
 
-HWND GetMainDialogHwnd() {
-  CQXDeskhive_WndDlg* dialog = GetMainDialog();
-  return dialog ? dialog->GetSafeHwnd() : nullptr;
-}
+HWND GetMainDialogHwnd() { return g_mainDialogHwnd.load(); }
+void PublishMainDialogHwnd(HWND hwnd) { g_mainDialogHwnd.store(hwnd); }
 
 CDeskhive_FrameWnd* GetMainFrame() { return g_mainFrame.load(); }
 void SetMainFrame(CDeskhive_FrameWnd* frame) { g_mainFrame.store(frame); }

@@ -36,8 +36,10 @@ class CDeskhive_FrameWnd;
 // The host dialog, set before it runs modally and cleared when it has been destroyed.
 CQXDeskhive_WndDlg* GetMainDialog();
 void SetMainDialog(CQXDeskhive_WndDlg* dialog);
-// The host dialog's window, the parent of every other window of the program; null before it exists.
+// The host dialog's window, the parent of every other window of the program; null before the
+// dialog has initialised and after it has been destroyed. Safe to read from any thread.
 HWND GetMainDialogHwnd();
+void PublishMainDialogHwnd(HWND hwnd);  // by the host dialog
 
 // The main frame, from its creation by the host dialog until the host dialog's destroy handler.
 CDeskhive_FrameWnd* GetMainFrame();
