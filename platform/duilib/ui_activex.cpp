@@ -69,7 +69,9 @@ bool CActiveXUI::CreateView() {
 
 void CActiveXUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
-  if (!m_view && IsVisible() && !IsRectEmpty(&m_rcItem)) CreateView();
+  // A delayed view is made once the window has painted (see DoPaint), so starting the web
+  // engine never holds up the window's first picture.
+  if (!m_view && !m_bDelayCreate && IsVisible() && !IsRectEmpty(&m_rcItem)) CreateView();
   if (m_view) m_view->SetGeometry(m_rcItem);
 }
 
@@ -99,6 +101,16 @@ void CActiveXUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
 void CActiveXUI::DoPaint(HDC hDC, const RECT& rcPaint) {
   if (m_view) return;  // the native view shows itself
   CControlUI::DoPaint(hDC, rcPaint);
+  if (m_bDelayCreate && m_pManager && !IsRectEmpty(&m_rcItem)) m_pManager->SetTimer(this, kCreateViewTimer, 10);
+}
+
+void CActiveXUI::DoEvent(TEventUI& event) {
+  if (event.Type == UIEVENT_TIMER && event.wParam == kCreateViewTimer) {
+    if (m_pManager) m_pManager->KillTimer(this, kCreateViewTimer);
+    if (IsVisible()) CreateView();
+    return;
+  }
+  CControlUI::DoEvent(event);
 }
 
 LPCTSTR CWebBrowserUI::GetClass() const { return L"WebBrowserUI"; }

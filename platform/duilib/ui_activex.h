@@ -46,6 +46,7 @@ class CActiveXUI : public CControlUI {
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   void SetAttribute(LPCTSTR name, LPCTSTR value) override;
   void DoPaint(HDC hDC, const RECT& rcPaint) override;
+  void DoEvent(TEventUI& event) override;
 
  protected:
   // The address `url` stands for (a path becomes a file address), or empty when refused.
@@ -59,6 +60,7 @@ class CActiveXUI : public CControlUI {
   CDuiString m_sClsid;
   CDuiString m_sModuleName;
   bool m_bDelayCreate = true;
+  static constexpr UINT kCreateViewTimer = 0x7A11;  // private: makes a delayed view after the first paint
 };
 
 class CWebBrowserUI : public CActiveXUI {

@@ -117,11 +117,15 @@ CPaintManagerUI::~CPaintManagerUI() {
   RemoveAllTimers();
   auto& all = Managers();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
-  for (CControlUI* c : m_delayedCleanup) delete c;
-  m_delayedCleanup.clear();
   CControlUI* root = m_pRoot;
   m_pRoot = nullptr;
   delete root;
+  // Controls may hand others to the clean-up while the tree goes: free until none is left.
+  while (!m_delayedCleanup.empty()) {
+    std::vector<CControlUI*> cleanup;
+    cleanup.swap(m_delayedCleanup);
+    for (CControlUI* c : cleanup) delete c;
+  }
 }
 
 void CPaintManagerUI::SetInstance(HINSTANCE instance) { g_instance = instance; }

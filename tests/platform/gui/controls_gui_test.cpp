@@ -104,6 +104,14 @@ TEST(WebBrowserControl, PlainViewFollowsItsControlAndReadsFileDocuments) {
   HWND hwnd = w.Create(nullptr, L"web", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 200);
   w.pm.ReSize_AllControl();
   auto* web = static_cast<CActiveXUI*>(w.pm.FindControl(L"OnlineIE"));
+  EXPECT_FALSE(web->HasNativeView());  // a delayed view waits until the window has painted
+  w.pm.ReDraw_AllControl();
+  for (int i = 0; i < 200 && !web->HasNativeView(); ++i) {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+    gui::ProcessPendingEvents();
+    Sleep(5);
+  }
   ASSERT_TRUE(web->HasNativeView());
   std::wstring url = FileUrl(dir.path() / "页面.html");
   ASSERT_TRUE(web->Navigate(url.c_str()));
