@@ -5,95 +5,41 @@
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#include <QCoreApplication>
+#include <cstdio>
 #include <cstdlib>
+#include <dlfcn.h>
 
 #include "gui/qt_canvas.h"
+#include "gui/web_engine_module.h"
 
 namespace gui {
 namespace {
 
 constexpr qint64 kMaxPlainDocument = 4 * 1024 * 1024;
 
-bool AllowedScheme(const QUrl& url, bool mainFrame) {
-  QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("file"))
-    return true;
-  if (scheme == QLatin1String("about")) return url.path() == QLatin1String("blank");
-  // Inline content of a page stays inside the engine; a page may not become one.
-  return !mainFrame && (scheme == QLatin1String("data") || scheme == QLatin1String("blob"));
-}
-
 QUrl ToQUrl(const std::wstring& url) { return QUrl(ToQString(url), QUrl::TolerantMode); }
 
-// A page that loads only the addresses a browser view may load and opens no windows.
-class GuardedPage : public QWebEnginePage {
- public:
-  explicit GuardedPage(QObject* parent) : QWebEnginePage(parent) {
-    QWebEngineSettings* s = settings();
-    s->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-  }
-
- protected:
-  bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-    return AllowedScheme(url, isMainFrame);
-  }
-  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
-};
-
-// What outlives the view for the engine's late answers (the document text comes later).
-struct LoadState {
-  std::wstring document;
-  win32::BrowserView::Callbacks callbacks;
-};
-
-class WebEngineBrowserView : public win32::BrowserView {
- public:
-  WebEngineBrowserView(QWidget* parent, Callbacks callbacks)
-      : view_(new QWebEngineView(parent)), state_(std::make_shared<LoadState>()) {
-    state_->callbacks = std::move(callbacks);
-    view_->setPage(new GuardedPage(view_));
-    std::weak_ptr<LoadState> weak = state_;
-    QPointer<QWebEngineView> view = view_;
-    QObject::connect(view_, &QWebEngineView::loadFinished, view_, [weak, view](bool ok) {
-      if (!view) return;
-      QString url = view->url().toString();
-      view->page()->toHtml([weak, url, ok](const QString& html) {
-        auto state = weak.lock();
-        if (!state) return;
-        state->document = FromQString(html);
-        auto finished = state->callbacks.loadFinished;
-        if (finished) finished(FromQString(url), ok);
-      });
-    });
-  }
-  ~WebEngineBrowserView() override {
-    if (!view_) return;
-    view_->hide();
-    view_->deleteLater();
-  }
-  void SetGeometry(const RECT& r) override {
-    if (view_) view_->setGeometry(ToQRect(r));
-  }
-  void Show(bool show) override {
-    if (view_) view_->setVisible(show);
-  }
-  bool Navigate(const std::wstring& url) override {
-    if (!view_ || !win32::IsBrowsableUrl(url)) return false;
-    view_->load(ToQUrl(url));
-    return true;
-  }
-  std::wstring CurrentUrl() const override { return view_ ? FromQString(view_->url().toString()) : std::wstring(); }
-  std::wstring DocumentText() const override { return state_->document; }
-
- private:
-  QPointer<QWebEngineView> view_;
-  std::shared_ptr<LoadState> state_;
-};
+// The web-engine module, loaded once on first use: beside the program, else where the build
+// put it. Null when it is not there or cannot load.
+QxCreateWebEngineViewFn WebEngineFactory() {
+  static QxCreateWebEngineViewFn factory = [] () -> QxCreateWebEngineViewFn {
+    std::string candidates[] = {QCoreApplication::applicationDirPath().toStdString() + "/libqx_webengine.so",
+#ifdef QX_WEBENGINE_MODULE_PATH
+                                QX_WEBENGINE_MODULE_PATH
+#endif
+    };
+    for (const std::string& path : candidates) {
+      if (path.empty()) continue;
+      void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      if (!module) continue;
+      if (auto* entry = reinterpret_cast<QxCreateWebEngineViewFn>(dlsym(module, QX_WEB_ENGINE_ENTRY))) return entry;
+    }
+    std::fprintf(stderr, "web views: the web-engine module is not available; addresses are shown as text\n");
+    return nullptr;
+  }();
+  return factory;
+}
 
 // Without the web engine: the address in a panel; file documents are read as UTF-8 text.
 class PlainBrowserView : public win32::BrowserView {
@@ -153,8 +99,10 @@ bool WebEngineUsable() {
 std::unique_ptr<win32::BrowserView> CreateBrowserView(QWidget* parent, win32::BrowserView::Callbacks callbacks) {
   if (!parent) return nullptr;
   std::unique_ptr<win32::BrowserView> view;
-  if (WebEngineUsable()) view = std::make_unique<WebEngineBrowserView>(parent, std::move(callbacks));
-  else view = std::make_unique<PlainBrowserView>(parent, std::move(callbacks));
+  if (WebEngineUsable()) {
+    if (QxCreateWebEngineViewFn create = WebEngineFactory()) view.reset(create(parent, &callbacks));
+  }
+  if (!view) view = std::make_unique<PlainBrowserView>(parent, std::move(callbacks));
   view->Show(true);
   return view;
 }
