@@ -153,9 +153,9 @@ TEST_F(AgainstDevserver, FaultsFailCleanly) {
       {FaultKind::kStall, 0, false},
   };
   for (const auto& c : cases) {
-    devserver::FaultSpec spec;
-    spec.kind = c.kind;
-    server_->SetFault("getnews", spec);
+    devserver::FaultSpec faultSpec;
+    faultSpec.kind = c.kind;
+    server_->SetFault("getnews", faultSpec);
     CString body, address, reply;
     net_->BuildNewsRequest(0, 0, body, address);
     EXPECT_EQ(net_->SendServerRequest(body, address, reply, false), c.result) << static_cast<int>(c.kind);

@@ -40,23 +40,23 @@ inline std::string Utf16(const std::u16string& text) {
 }
 }  // namespace lnk_detail
 
-inline std::string WriteLnk(const LnkSpec& spec) {
+inline std::string WriteLnk(const LnkSpec& shape) {
   using namespace lnk_detail;
-  const bool hasLocal = !spec.localBasePath.empty() || !spec.localBasePathUnicode.empty();
-  const bool hasNet = !spec.netName.empty();
+  const bool hasLocal = !shape.localBasePath.empty() || !shape.localBasePathUnicode.empty();
+  const bool hasNet = !shape.netName.empty();
   const bool hasInfo = hasLocal || hasNet;
-  const bool unicodeInfo = !spec.localBasePathUnicode.empty() || !spec.commonPathSuffixUnicode.empty();
+  const bool unicodeInfo = !shape.localBasePathUnicode.empty() || !shape.commonPathSuffixUnicode.empty();
 
   std::uint32_t flags = 0;
-  if (!spec.idList.empty()) flags |= 0x1;
+  if (!shape.idList.empty()) flags |= 0x1;
   if (hasInfo) flags |= 0x2;
-  if (!spec.name.empty()) flags |= 0x4;
-  if (!spec.relativePath.empty()) flags |= 0x8;
-  if (!spec.workingDir.empty()) flags |= 0x10;
-  if (!spec.arguments.empty()) flags |= 0x20;
-  if (!spec.iconLocation.empty()) flags |= 0x40;
-  if (spec.unicode) flags |= 0x80;
-  if (!spec.environmentTarget.empty()) flags |= 0x200;
+  if (!shape.name.empty()) flags |= 0x4;
+  if (!shape.relativePath.empty()) flags |= 0x8;
+  if (!shape.workingDir.empty()) flags |= 0x10;
+  if (!shape.arguments.empty()) flags |= 0x20;
+  if (!shape.iconLocation.empty()) flags |= 0x40;
+  if (shape.unicode) flags |= 0x80;
+  if (!shape.environmentTarget.empty()) flags |= 0x200;
 
   std::string out;
   Put32(out, 0x4C);
@@ -66,14 +66,14 @@ inline std::string WriteLnk(const LnkSpec& spec) {
   Put32(out, 0x20);              // FileAttributes: archive
   out.append(24, '\0');          // creation, access, write times
   Put32(out, 0);                 // FileSize
-  Put32(out, static_cast<std::uint32_t>(spec.iconIndex));
+  Put32(out, static_cast<std::uint32_t>(shape.iconIndex));
   Put32(out, 1);                 // ShowCommand: normal
   Put16(out, 0);                 // HotKey
   out.append(10, '\0');          // reserved
 
-  if (!spec.idList.empty()) {
-    Put16(out, static_cast<std::uint16_t>(spec.idList.size() + 2));
-    out += spec.idList;
+  if (!shape.idList.empty()) {
+    Put16(out, static_cast<std::uint16_t>(shape.idList.size() + 2));
+    out += shape.idList;
     Put16(out, 0);  // TerminalID
   }
 
@@ -90,7 +90,7 @@ inline std::string WriteLnk(const LnkSpec& spec) {
       Put32(info, 0x10);         // VolumeLabelOffset
       info.push_back('\0');
       Set32(info, 16, static_cast<std::uint32_t>(info.size()));
-      info += spec.localBasePath;
+      info += shape.localBasePath;
       info.push_back('\0');
     }
     if (hasNet) {
@@ -101,46 +101,46 @@ inline std::string WriteLnk(const LnkSpec& spec) {
       Put32(link, 0x14);         // NetNameOffset
       Put32(link, 0);            // DeviceNameOffset
       Put32(link, 0x00020000);   // WNNC_NET_LANMAN
-      link += spec.netName;
+      link += shape.netName;
       link.push_back('\0');
       Set32(link, 0, static_cast<std::uint32_t>(link.size()));
       info += link;
     }
     Set32(info, 24, static_cast<std::uint32_t>(info.size()));
-    info += spec.commonPathSuffix;
+    info += shape.commonPathSuffix;
     info.push_back('\0');
     if (unicodeInfo) {
-      if (!spec.localBasePathUnicode.empty()) {
+      if (!shape.localBasePathUnicode.empty()) {
         Set32(info, 28, static_cast<std::uint32_t>(info.size()));
-        info += Utf16(spec.localBasePathUnicode);
+        info += Utf16(shape.localBasePathUnicode);
         Put16(info, 0);
       }
       Set32(info, 32, static_cast<std::uint32_t>(info.size()));
-      info += Utf16(spec.commonPathSuffixUnicode);
+      info += Utf16(shape.commonPathSuffixUnicode);
       Put16(info, 0);
     }
     Set32(info, 0, static_cast<std::uint32_t>(info.size()));
     out += info;
   }
 
-  for (const std::u16string* text : {&spec.name, &spec.relativePath, &spec.workingDir, &spec.arguments,
-                                      &spec.iconLocation}) {
+  for (const std::u16string* text : {&shape.name, &shape.relativePath, &shape.workingDir, &shape.arguments,
+                                      &shape.iconLocation}) {
     if (text->empty()) continue;
     Put16(out, static_cast<std::uint16_t>(text->size()));
-    if (spec.unicode) {
+    if (shape.unicode) {
       out += Utf16(*text);
     } else {
       for (char16_t c : *text) out.push_back(static_cast<char>(c));  // ASCII texts only
     }
   }
 
-  if (!spec.environmentTarget.empty()) {
+  if (!shape.environmentTarget.empty()) {
     Put32(out, 0x314);
     Put32(out, 0xA0000001u);
-    std::string ansi = spec.environmentTarget;
+    std::string ansi = shape.environmentTarget;
     ansi.resize(260, '\0');
     out += ansi;
-    std::u16string wide(spec.environmentTarget.begin(), spec.environmentTarget.end());
+    std::u16string wide(shape.environmentTarget.begin(), shape.environmentTarget.end());
     std::string unicode = Utf16(wide);
     unicode.resize(520, '\0');
     out += unicode;

@@ -50,12 +50,12 @@ std::string_view FaultKindName(FaultKind kind) {
   return "none";
 }
 
-void FaultTable::Set(std::string match, FaultSpec spec) {
+void FaultTable::Set(std::string match, FaultSpec faultSpec) {
   std::lock_guard lock(mutex_);
-  if (spec.kind == FaultKind::kNone || spec.count == 0)
+  if (faultSpec.kind == FaultKind::kNone || faultSpec.count == 0)
     switches_.erase(match);
   else
-    switches_[std::move(match)] = spec;
+    switches_[std::move(match)] = faultSpec;
 }
 
 void FaultTable::Clear(const std::string& match) {
@@ -74,34 +74,34 @@ std::optional<FaultSpec> FaultTable::Take(std::string_view command, std::string_
     if (key.empty()) continue;
     const auto it = switches_.find(key);
     if (it == switches_.end()) continue;
-    const FaultSpec spec = it->second;
+    const FaultSpec faultSpec = it->second;
     if (it->second.count > 0 && --it->second.count == 0) switches_.erase(it);
-    return spec;
+    return faultSpec;
   }
   return std::nullopt;
 }
 
 std::optional<FaultSpec> ParseFaultSpec(std::string_view text) {
-  FaultSpec spec;
+  FaultSpec faultSpec;
   const auto first = text.find(':');
   const auto kind = FaultKindFromName(text.substr(0, first));
   if (!kind) return std::nullopt;
-  spec.kind = *kind;
-  if (first == std::string_view::npos) return spec;
+  faultSpec.kind = *kind;
+  if (first == std::string_view::npos) return faultSpec;
   std::string_view rest = text.substr(first + 1);
   const auto second = rest.find(':');
   const std::string_view ms = rest.substr(0, second);
   if (!ms.empty()) {
     const auto value = ParseInt(ms);
     if (!value || *value < 0) return std::nullopt;
-    spec.delay = std::chrono::milliseconds(*value);
+    faultSpec.delay = std::chrono::milliseconds(*value);
   }
   if (second != std::string_view::npos) {
     const auto count = ParseInt(rest.substr(second + 1));
     if (!count || *count < -1 || *count == 0) return std::nullopt;
-    spec.count = *count;
+    faultSpec.count = *count;
   }
-  return spec;
+  return faultSpec;
 }
 
 }  // namespace devserver

@@ -13,7 +13,7 @@ namespace devserver {
 
 class FaultTable {
  public:
-  void Set(std::string match, FaultSpec spec);
+  void Set(std::string match, FaultSpec faultSpec);
   void Clear(const std::string& match);
   void ClearAll();
 

@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
       options.stateDir = value;
     } else if (arg == "--fault") {
       const auto eq = value.rfind('=');
-      const auto spec = eq == std::string::npos ? std::nullopt : devserver::ParseFaultSpec(value.substr(eq + 1));
-      if (!spec || eq == 0) return Usage(("bad --fault " + value).c_str());
-      faults.emplace_back(value.substr(0, eq), *spec);
+      const auto faultSpec = eq == std::string::npos ? std::nullopt : devserver::ParseFaultSpec(value.substr(eq + 1));
+      if (!faultSpec || eq == 0) return Usage(("bad --fault " + value).c_str());
+      faults.emplace_back(value.substr(0, eq), *faultSpec);
     } else {
       return Usage(("unknown option " + arg).c_str());
     }
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qxbox-devserver: %s\n", e.what());
     return 1;
   }
-  for (auto& [match, spec] : faults) server.SetFault(match, spec);
+  for (auto& [match, faultSpec] : faults) server.SetFault(match, faultSpec);
   std::cout << "listening on " << server.HostPort() << std::endl;
 
   int received = 0;

@@ -380,9 +380,9 @@ Reply Server::Impl::Route(const HttpRequest& request, std::string_view path, std
   if (path.rfind(kControlPrefix, 0) == 0) return Control(path, query);
   if (path == kEndpointPath) return Endpoint(query, record, fault, delay);
 
-  if (const auto spec = faults.Take({}, path)) {
-    fault = spec->kind;
-    delay = spec->delay;
+  if (const auto faultSpec = faults.Take({}, path)) {
+    fault = faultSpec->kind;
+    delay = faultSpec->delay;
   }
   if (request.method() != http::verb::get && request.method() != http::verb::head)
     return HtmlReply(405, "405 Method Not Allowed", "Only GET and HEAD are served here.");
@@ -426,9 +426,9 @@ Reply Server::Impl::Endpoint(std::string_view query, RecordedRequest& record, Fa
     record.decodedOk = true;
     record.type = (*utf8)["type"].isString() ? (*utf8)["type"].asString() : std::string();
   }
-  if (const auto spec = faults.Take(record.type, kEndpointPath)) {
-    fault = spec->kind;
-    delay = spec->delay;
+  if (const auto faultSpec = faults.Take(record.type, kEndpointPath)) {
+    fault = faultSpec->kind;
+    delay = faultSpec->delay;
   }
   if (record.decodedOk) reply = endpoint->Handle(record.json);
   if (fault == FaultKind::kWrongTypes) reply = WrongTypes(reply);
@@ -454,9 +454,9 @@ Reply Server::Impl::Control(std::string_view path, std::string_view query) {
       answer["ok"] = true;
     } else {
       const auto match = RawQueryValue(query, "match");
-      const auto spec = RawQueryValue(query, "fault");
+      const auto faultSpec = RawQueryValue(query, "fault");
       const auto decodedMatch = match ? PercentDecode(*match) : std::nullopt;
-      const auto parsed = spec ? ParseFaultSpec(*spec) : std::nullopt;
+      const auto parsed = faultSpec ? ParseFaultSpec(*faultSpec) : std::nullopt;
       if (!decodedMatch || decodedMatch->empty() || !parsed) {
         reply.status = 400;
         answer["ok"] = false;
@@ -518,7 +518,7 @@ void Server::ClearRequests() {
   impl_->records.clear();
 }
 
-void Server::SetFault(std::string match, FaultSpec spec) { impl_->faults.Set(std::move(match), spec); }
+void Server::SetFault(std::string match, FaultSpec faultSpec) { impl_->faults.Set(std::move(match), faultSpec); }
 void Server::ClearFault(const std::string& match) { impl_->faults.Clear(match); }
 void Server::ClearFaults() { impl_->faults.ClearAll(); }
 

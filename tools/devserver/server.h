@@ -108,7 +108,7 @@ class Server {
   void ClearRequests();
 
   // Fault switches: `match` is a command name, a path, or "*".
-  void SetFault(std::string match, FaultSpec spec);
+  void SetFault(std::string match, FaultSpec faultSpec);
   void ClearFault(const std::string& match);
   void ClearFaults();
 

@@ -28,16 +28,16 @@ class FindTest : public ::testing::Test {
     fs::create_symlink(Path("a.txt"), Path("link.txt"));
   }
   fs::path Path(const std::string& name) const { return dir_.path() / name; }
-  std::wstring Pattern(const std::wstring& spec) const {
+  std::wstring Pattern(const std::wstring& pattern) const {
     std::wstring folder = win32::FromSystemPath(dir_.path().string());
     std::replace(folder.begin(), folder.end(), L'/', L'\\');
-    return folder + L"\\" + spec;
+    return folder + L"\\" + pattern;
   }
   // Names in the order returned, with their attributes and sizes.
-  std::vector<std::wstring> List(const std::wstring& spec, std::map<std::wstring, WIN32_FIND_DATAW>* data = nullptr) {
+  std::vector<std::wstring> List(const std::wstring& pattern, std::map<std::wstring, WIN32_FIND_DATAW>* data = nullptr) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW(Pattern(spec).c_str(), &fd);
+    HANDLE h = FindFirstFileW(Pattern(pattern).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
       names.push_back(fd.cFileName);
@@ -59,7 +59,7 @@ using Names = std::vector<std::wstring>;
 TEST_F(FindTest, PatternsMatchLikeWindows) {
   const Names everything = {L".", L"..", L"B.TXT", L"a.txt", L"c.exe", L"link.txt", L"loop", L"noext", L"sub"};
   struct Case {
-    std::wstring spec;
+    std::wstring pattern;
     Names expected;
   };
   for (const Case& c : std::vector<Case>{
@@ -73,7 +73,7 @@ TEST_F(FindTest, PatternsMatchLikeWindows) {
            {L"A.TXT", {L"a.txt"}},
            {L"nothing*", {}},
        }) {
-    EXPECT_EQ(Sorted(List(c.spec)), c.expected) << win32::WideToUtf8(c.spec);
+    EXPECT_EQ(Sorted(List(c.pattern)), c.expected) << win32::WideToUtf8(c.pattern);
   }
 }
 

@@ -30,16 +30,16 @@ class ShortcutTest : public ::testing::Test {
 };
 
 TEST_F(ShortcutTest, LocalBasePathAndSuffixInTheAnsiCodePage) {
-  qxtest::LnkSpec spec;
-  spec.localBasePath = "C:\\Program Files\\\xB3\xCC\xD0\xF2\\";  // "程序" in GBK
-  spec.commonPathSuffix = "app.exe";
-  spec.arguments = u"--quiet";
-  spec.workingDir = u"C:\\Program Files";
-  spec.iconLocation = u"C:\\icons\\app.ico";
-  spec.iconIndex = 2;
-  spec.idList = std::string("\x14\x00\x1F\x50", 4) + std::string(16, '\x01');
+  qxtest::LnkSpec shape;
+  shape.localBasePath = "C:\\Program Files\\\xB3\xCC\xD0\xF2\\";  // "程序" in GBK
+  shape.commonPathSuffix = "app.exe";
+  shape.arguments = u"--quiet";
+  shape.workingDir = u"C:\\Program Files";
+  shape.iconLocation = u"C:\\icons\\app.ico";
+  shape.iconIndex = 2;
+  shape.idList = std::string("\x14\x00\x1F\x50", 4) + std::string(16, '\x01');
   CShellLink link;
-  ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(spec)).c_str(), STGM_READ), S_OK);
+  ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(shape)).c_str(), STGM_READ), S_OK);
   EXPECT_EQ(Path(link), L"C:\\Program Files\\程序\\app.exe");
   EXPECT_EQ(lastResult_, S_OK);
 
@@ -55,14 +55,14 @@ TEST_F(ShortcutTest, LocalBasePathAndSuffixInTheAnsiCodePage) {
 }
 
 TEST_F(ShortcutTest, UnicodeFormsWinAndTheNetworkPathComesFirstWithUncPriority) {
-  qxtest::LnkSpec spec;
-  spec.localBasePath = "C:\\X\\";
-  spec.commonPathSuffix = "a.exe";
-  spec.localBasePathUnicode = u"D:\\软件\\";
-  spec.commonPathSuffixUnicode = u"盒子.exe";
-  spec.netName = "\\\\server\\share";
+  qxtest::LnkSpec shape;
+  shape.localBasePath = "C:\\X\\";
+  shape.commonPathSuffix = "a.exe";
+  shape.localBasePathUnicode = u"D:\\软件\\";
+  shape.commonPathSuffixUnicode = u"盒子.exe";
+  shape.netName = "\\\\server\\share";
   CShellLink link;
-  ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(spec)).c_str(), STGM_READ), S_OK);
+  ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(shape)).c_str(), STGM_READ), S_OK);
   EXPECT_EQ(Path(link, 0), L"D:\\软件\\盒子.exe");
   EXPECT_EQ(Path(link, SLGP_UNCPRIORITY), L"\\\\server\\share\\盒子.exe");
 }
@@ -70,7 +70,7 @@ TEST_F(ShortcutTest, UnicodeFormsWinAndTheNetworkPathComesFirstWithUncPriority) 
 TEST_F(ShortcutTest, OtherTargetsAndTheirOrder) {
   struct Case {
     const char* what;
-    qxtest::LnkSpec spec;
+    qxtest::LnkSpec shape;
     std::wstring expected;
   };
   qxtest::LnkSpec relative;
@@ -93,28 +93,28 @@ TEST_F(ShortcutTest, OtherTargetsAndTheirOrder) {
   };
   for (const Case& c : cases) {
     CShellLink link;
-    ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(c.spec)).c_str(), STGM_READ), S_OK) << c.what;
+    ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(c.shape)).c_str(), STGM_READ), S_OK) << c.what;
     EXPECT_EQ(Path(link), c.expected) << c.what;
     EXPECT_EQ(lastResult_, c.expected.empty() ? S_FALSE : S_OK) << c.what;
   }
 }
 
 TEST_F(ShortcutTest, LongTargetsAreCutToTheBuffer) {
-  qxtest::LnkSpec spec;
-  spec.localBasePath = "C:\\" + std::string(300, 'a');
+  qxtest::LnkSpec shape;
+  shape.localBasePath = "C:\\" + std::string(300, 'a');
   CShellLink link;
-  ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(spec)).c_str(), STGM_READ), S_OK);
+  ASSERT_EQ(link.Load(Save(qxtest::WriteLnk(shape)).c_str(), STGM_READ), S_OK);
   EXPECT_EQ(Path(link, 0, 10), L"C:\\aaaaaa");
   EXPECT_EQ(Path(link, 0, MAX_PATH).size(), static_cast<std::size_t>(MAX_PATH - 1));
 }
 
 TEST_F(ShortcutTest, CutAndDamagedLinksFailToLoad) {
-  qxtest::LnkSpec spec;
-  spec.localBasePath = "C:\\Tools\\";
-  spec.commonPathSuffix = "t.exe";
-  spec.iconLocation = u"C:\\t.ico";
-  spec.idList = std::string(10, '\x02');
-  const std::string full = qxtest::WriteLnk(spec);
+  qxtest::LnkSpec shape;
+  shape.localBasePath = "C:\\Tools\\";
+  shape.commonPathSuffix = "t.exe";
+  shape.iconLocation = u"C:\\t.ico";
+  shape.idList = std::string(10, '\x02');
+  const std::string full = qxtest::WriteLnk(shape);
   const std::size_t endOfStrings = full.size() - 4;  // before the terminal block
   for (std::size_t cut = 0; cut < endOfStrings; ++cut) {
     CShellLink link;
@@ -176,15 +176,15 @@ std::string RunCommand(const std::string& command) {
 // The hand-built links read the same in liblnk's lnkinfo, an independent reader of the format.
 TEST_F(ShortcutTest, AnIndependentReaderAgreesOnTheHandBuiltLinks) {
   if (RunCommand("command -v lnkinfo").empty()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
-  qxtest::LnkSpec spec;
-  spec.localBasePath = "C:\\Tools\\";
-  spec.commonPathSuffix = "tool.exe";
-  spec.netName = "\\\\server\\share";
-  spec.arguments = u"--run now";
-  spec.workingDir = u"C:\\Tools";
-  spec.iconLocation = u"C:\\Tools\\tool.ico";
-  spec.relativePath = u"..\\Tools\\tool.exe";
-  const std::wstring path = Save(qxtest::WriteLnk(spec), "peer.lnk");
+  qxtest::LnkSpec shape;
+  shape.localBasePath = "C:\\Tools\\";
+  shape.commonPathSuffix = "tool.exe";
+  shape.netName = "\\\\server\\share";
+  shape.arguments = u"--run now";
+  shape.workingDir = u"C:\\Tools";
+  shape.iconLocation = u"C:\\Tools\\tool.ico";
+  shape.relativePath = u"..\\Tools\\tool.exe";
+  const std::wstring path = Save(qxtest::WriteLnk(shape), "peer.lnk");
   const std::string info = RunCommand("lnkinfo '" + std::string(path.begin(), path.end()) + "' 2>&1");
   for (const char* line : {"Local path\t\t\t: C:\\Tools\\tool.exe", "Network path\t\t\t: \\\\server\\share\\tool.exe",
                            "Command line arguments\t\t: --run now", "Working directory\t\t: C:\\Tools",
