@@ -2,30 +2,15 @@
 """Draws the own-software desktop's pictures into skin/ (run again after changing a drawing)."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import png_picture  # noqa: E402
 
 SKIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "skin")
 
 
-class Picture:
-    def __init__(self, w, h):
-        self.w, self.h = w, h
-        self.px = [[(0, 0, 0, 0)] * w for _ in range(h)]
-
-    def blend(self, x, y, rgba, cover=1.0):
-        if not (0 <= x < self.w and 0 <= y < self.h) or cover <= 0:
-            return
-        r, g, b, a = rgba
-        a = a / 255.0 * min(cover, 1.0)
-        R, G, B, A = self.px[y][x]
-        A0 = A / 255.0
-        out = a + A0 * (1 - a)
-        if out == 0:
-            return
-        mix = lambda s, d: int((s * a + d * A0 * (1 - a)) / out + 0.5)
-        self.px[y][x] = (mix(r, R), mix(g, G), mix(b, B), int(out * 255 + 0.5))
-
+class Picture(png_picture.Picture):
     def shape(self, inside, colour, samples=4):
         for y in range(self.h):
             for x in range(self.w):
@@ -35,13 +20,7 @@ class Picture:
                     self.blend(x, y, colour, hits / samples / samples)
 
     def save(self, name):
-        raw = b"".join(b"\0" + b"".join(struct.pack("4B", *p) for p in row) for row in self.px)
-        def chunk(kind, data):
-            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
-        png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-        with open(os.path.join(SKIN, name), "wb") as f:
-            f.write(png)
+        self.write_png(os.path.join(SKIN, name))
 
 
 def rounded(x0, y0, x1, y1, r):

@@ -2,30 +2,15 @@
 """Draws the gallery's pictures into skin/ (small PNG files; run again after a change here)."""
 import math
 import os
-import struct
-import zlib
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
+import png_picture  # noqa: E402
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "skin")
 
 
-class Picture:
-    def __init__(self, width, height):
-        self.w, self.h = width, height
-        self.px = [[(0, 0, 0, 0)] * width for _ in range(height)]
-
-    def blend(self, x, y, rgba, cover=1.0):
-        if not (0 <= x < self.w and 0 <= y < self.h) or cover <= 0:
-            return
-        r, g, b, a = rgba
-        a = a / 255.0 * min(cover, 1.0)
-        R, G, B, A = self.px[y][x]
-        A0 = A / 255.0
-        out = a + A0 * (1 - a)
-        if out == 0:
-            return
-        mix = lambda s, d: int((s * a + d * A0 * (1 - a)) / out + 0.5)
-        self.px[y][x] = (mix(r, R), mix(g, G), mix(b, B), int(out * 255 + 0.5))
-
+class Picture(png_picture.Picture):
     def round_rect(self, x0, y0, x1, y1, radius, top, bottom=None, border=None):
         """Fills [x0,x1)x[y0,y1) with a vertical gradient and rounded corners."""
         bottom = bottom or top
@@ -68,13 +53,7 @@ class Picture:
                 self.blend(ox + x, oy + y, other.px[y][x])
 
     def save(self, name):
-        raw = b"".join(b"\0" + bytes(c for p in row for c in p) for row in self.px)
-        chunk = lambda tag, data: struct.pack(">I", len(data)) + tag + data + struct.pack(
-            ">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
-        png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-        with open(os.path.join(HERE, name), "wb") as f:
-            f.write(png)
+        self.write_png(os.path.join(HERE, name))
 
 
 def button_strip():
