@@ -61,7 +61,10 @@ bool ReadText(const Json::Value& object, const char* key, std::string& out) {
   return true;
 }
 
-bool ReadInt(const Json::Value& object, const char* key, int& out) {
+// What every number reader shares: the container check, an absent (or null) member as 0 and a
+// boolean as 0/1. `convert` reads any other member and says whether it fits `out`.
+template <typename Number, typename Convert>
+static bool ReadNumber(const Json::Value& object, const char* key, Number& out, Convert convert) {
   if (!Container(object)) return false;
   const Json::Value& v = Member(object, key);
   if (v.isNull()) {
@@ -72,55 +75,45 @@ bool ReadInt(const Json::Value& object, const char* key, int& out) {
     out = v.asBool() ? 1 : 0;
     return true;
   }
-  if (v.isInt()) {
-    out = v.asInt();
-    return true;
-  }
-  if (v.isDouble() && std::isfinite(v.asDouble()) && v.asDouble() >= std::numeric_limits<int>::min() &&
-      v.asDouble() <= std::numeric_limits<int>::max()) {
-    out = static_cast<int>(v.asDouble());
-    return true;
-  }
-  return false;
+  return convert(v, out);
+}
+
+bool ReadInt(const Json::Value& object, const char* key, int& out) {
+  return ReadNumber(object, key, out, [](const Json::Value& v, int& number) {
+    if (v.isInt()) {
+      number = v.asInt();
+      return true;
+    }
+    if (v.isDouble() && std::isfinite(v.asDouble()) && v.asDouble() >= std::numeric_limits<int>::min() &&
+        v.asDouble() <= std::numeric_limits<int>::max()) {
+      number = static_cast<int>(v.asDouble());
+      return true;
+    }
+    return false;
+  });
 }
 
 bool ReadUInt(const Json::Value& object, const char* key, std::uint32_t& out) {
-  if (!Container(object)) return false;
-  const Json::Value& v = Member(object, key);
-  if (v.isNull()) {
-    out = 0;
-    return true;
-  }
-  if (v.isBool()) {
-    out = v.asBool() ? 1 : 0;
-    return true;
-  }
-  if (v.isUInt()) {
-    out = v.asUInt();
-    return true;
-  }
-  if (v.isDouble() && std::isfinite(v.asDouble()) && v.asDouble() >= 0 &&
-      v.asDouble() <= std::numeric_limits<std::uint32_t>::max()) {
-    out = static_cast<std::uint32_t>(v.asDouble());
-    return true;
-  }
-  return false;
+  return ReadNumber(object, key, out, [](const Json::Value& v, std::uint32_t& number) {
+    if (v.isUInt()) {
+      number = v.asUInt();
+      return true;
+    }
+    if (v.isDouble() && std::isfinite(v.asDouble()) && v.asDouble() >= 0 &&
+        v.asDouble() <= std::numeric_limits<std::uint32_t>::max()) {
+      number = static_cast<std::uint32_t>(v.asDouble());
+      return true;
+    }
+    return false;
+  });
 }
 
 bool ReadReal(const Json::Value& object, const char* key, double& out) {
-  if (!Container(object)) return false;
-  const Json::Value& v = Member(object, key);
-  if (v.isNull()) {
-    out = 0;
-    return true;
-  }
-  if (v.isBool()) {
-    out = v.asBool() ? 1 : 0;
-    return true;
-  }
-  if (!v.isNumeric()) return false;
-  out = v.asDouble();
-  return std::isfinite(out);
+  return ReadNumber(object, key, out, [](const Json::Value& v, double& number) {
+    if (!v.isNumeric()) return false;
+    number = v.asDouble();
+    return std::isfinite(number);
+  });
 }
 
 bool ReadStatusText(const Json::Value& root, int& status) {
