@@ -35,6 +35,13 @@ CString LoginRefusal(const Reply& reply) {
 // The refusal text of the commands that answer in "errorcode" (root refused) or "errorinfo".
 CString Refusal(const Reply& reply) { return reply.rootStatus == 1 ? ErrorCode(reply) : ErrorInfo(reply); }
 
+// Parses a reply text; false with the unreadable-reply text in `message` when it cannot be read.
+bool ReadReply(const CString& text, Reply& reply, CString* message, bool readDataStatus = true) {
+  if (ParseReply(text, reply, readDataStatus)) return true;
+  if (message) *message = kReplyUnreadable;
+  return false;
+}
+
 // Builds, sends and parses one exchange of a sender; false with the right text when the
 // exchange fails or the reply cannot be read.
 enum class DataStatus { kRead, kIgnored };
@@ -47,11 +54,19 @@ bool Exchange(CInterface2Net& net, const Json::Value& root, Reply& reply, CStrin
     if (message) *message = transportText;
     return false;
   }
-  if (!ParseReply(text, reply, dataStatus == DataStatus::kRead)) {
-    if (message) *message = kReplyUnreadable;
-    return false;
-  }
-  return true;
+  return ReadReply(text, reply, message, dataStatus == DataStatus::kRead);
+}
+
+// A request whose "data" holds nothing but the user name; 0 when the name has no ANSI form.
+int BuildUserNameRequest(const char* command, const CString& user, CString& body, CString& address) {
+  std::string userText;
+  if (!ToAnsiStrict(user, userText)) return 0;
+  Json::Value root = Envelope(command);
+  Json::Value data(Json::objectValue);
+  data[kUser] = userText;
+  root[kData] = data;
+  FinishRequest(root, body, address);
+  return 1;
 }
 
 }  // namespace
@@ -103,25 +118,11 @@ int CInterface2Net::BuildRegisterRequest(const CString& nickName, const CString&
 }
 
 int CInterface2Net::BuildResetPassWordRequest(const CString& user, CString& body, CString& address) {
-  std::string userText;
-  if (!ToAnsiStrict(user, userText)) return 0;
-  Json::Value root = Envelope(kResetPassWord);
-  Json::Value data(Json::objectValue);
-  data[kUser] = userText;
-  root[kData] = data;
-  FinishRequest(root, body, address);
-  return 1;
+  return BuildUserNameRequest(kResetPassWord, user, body, address);
 }
 
 int CInterface2Net::BuildResetEmailRequest(const CString& user, CString& body, CString& address) {
-  std::string userText;
-  if (!ToAnsiStrict(user, userText)) return 0;
-  Json::Value root = Envelope(kResetEmail);
-  Json::Value data(Json::objectValue);
-  data[kUser] = userText;
-  root[kData] = data;
-  FinishRequest(root, body, address);
-  return 1;
+  return BuildUserNameRequest(kResetEmail, user, body, address);
 }
 
 int CInterface2Net::BuildUpdateUserInfoRequest(const CString& oldPassword, const CString& newPassword,
@@ -145,8 +146,7 @@ int CInterface2Net::BuildUpdateUserInfoRequest(const CString& oldPassword, const
 bool CInterface2Net::GetLoginFun_LogInInfo(CString& message, const CString& loginName, const CString& text,
                                            int& code) {
   Reply reply;
-  if (!ParseReply(text, reply)) {
-    message = kReplyUnreadable;
+  if (!ReadReply(text, reply, &message)) {
     code = -1;
     return false;
   }
@@ -184,10 +184,7 @@ bool CInterface2Net::GetLoginFun_LogInInfo(CString& message, const CString& logi
 
 int CInterface2Net::ParseRegisterReply(CString& message, const CString& text, int& code) {
   Reply reply;
-  if (!ParseReply(text, reply)) {
-    message = kReplyUnreadable;
-    return 0;
-  }
+  if (!ReadReply(text, reply, &message)) return 0;
   code = reply.dataStatus;
   if (reply.rootStatus == 1 || reply.dataStatus == 1 || reply.dataStatus == 2) {
     message = Refusal(reply);
@@ -198,10 +195,7 @@ int CInterface2Net::ParseRegisterReply(CString& message, const CString& text, in
 
 int CInterface2Net::ParseResetPassWordReply(CString& message, const CString& text) {
   Reply reply;
-  if (!ParseReply(text, reply)) {
-    message = kReplyUnreadable;
-    return 0;
-  }
+  if (!ReadReply(text, reply, &message)) return 0;
   // A refusal of the whole request counts too, not only the one inside "data".
   if (reply.rootStatus == 1 || reply.dataStatus == 1) {
     message = Refusal(reply);
@@ -212,10 +206,7 @@ int CInterface2Net::ParseResetPassWordReply(CString& message, const CString& tex
 
 int CInterface2Net::ParseResetEmailReply(CString& message, const CString& text, int& code) {
   Reply reply;
-  if (!ParseReply(text, reply)) {
-    message = kReplyUnreadable;
-    return 0;
-  }
+  if (!ReadReply(text, reply, &message)) return 0;
   code = reply.dataStatus;
   if (reply.rootStatus == 1) {
     message = ErrorCode(reply);
@@ -227,10 +218,7 @@ int CInterface2Net::ParseResetEmailReply(CString& message, const CString& text, 
 
 int CInterface2Net::ParseStatusReply(CString& message, const CString& text) {
   Reply reply;
-  if (!ParseReply(text, reply)) {
-    message = kReplyUnreadable;
-    return 0;
-  }
+  if (!ReadReply(text, reply, &message)) return 0;
   if (reply.rootStatus == 1 || reply.dataStatus != 0) {
     message = Refusal(reply);
     return 0;
