@@ -1,19 +1,6 @@
 #include "net/login_user_info.h"
 
-namespace {
-
-class Guard {
- public:
-  explicit Guard(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-  ~Guard() { LeaveCriticalSection(&cs_); }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
-
- private:
-  CRITICAL_SECTION& cs_;
-};
-
-}  // namespace
+#include "core/settings.h"
 
 CLoginUserInfo::CLoginUserInfo(const CString& nickName, const CString& loginName, const std::string& sessionId,
                                const CString& keyId, const CString& keySecret, const CString& directory,
@@ -32,7 +19,7 @@ CLoginUserInfo::~CLoginUserInfo() { DeleteCriticalSection(&m_lock); }
 
 #define QX_GETTER(type, name, field) \
   type CLoginUserInfo::name() const { \
-    Guard g(m_lock);                  \
+    CQXRITICAL_SECTION_Lock g(&m_lock); \
     return field;                     \
   }
 QX_GETTER(DWORD, GetUserId, m_nUserId)
@@ -51,7 +38,7 @@ QX_GETTER(CString, GetDirectory, m_strDirectory)
 
 #define QX_SETTER(type, name, field) \
   void CLoginUserInfo::name(type value) { \
-    Guard g(m_lock);                      \
+    CQXRITICAL_SECTION_Lock g(&m_lock);     \
     field = value;                        \
   }
 QX_SETTER(DWORD, SetUserId, m_nUserId)
@@ -64,7 +51,7 @@ QX_SETTER(const CString&, SetDirectory, m_strDirectory)
 #undef QX_SETTER
 
 void CLoginUserInfo::ClearCredentials() {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   m_strNickName.Empty();
   m_strKeyId.Empty();
   m_strKeySecret.Empty();

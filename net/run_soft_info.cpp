@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/settings.h"
 #include "net/interface2net.h"
 #include "net/protocol_names.h"
 #include "net/request_json.h"
@@ -14,17 +15,6 @@ namespace {
 std::mutex gInstanceLock;
 CQXBoxRunSoftInfoOpr* gInstance = nullptr;
 bool gClosed = false;
-
-class Guard {
- public:
-  explicit Guard(CRITICAL_SECTION& cs) : cs_(cs) { EnterCriticalSection(&cs_); }
-  ~Guard() { LeaveCriticalSection(&cs_); }
-  Guard(const Guard&) = delete;
-  Guard& operator=(const Guard&) = delete;
-
- private:
-  CRITICAL_SECTION& cs_;
-};
 
 Json::Value WriteCounts(const CQXBoxRunSoftInfoOpr::CIdCounts& counts, const char* idName) {
   if (counts.m_arrId.IsEmpty()) return Json::Value();  // null, not an empty array
@@ -88,32 +78,32 @@ CQXBoxRunSoftInfoOpr::~CQXBoxRunSoftInfoOpr() {
 }
 
 void CQXBoxRunSoftInfoOpr::AddSoftRun(int id) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   m_softRun.AddIdCount(static_cast<UINT>(id));
 }
 
 void CQXBoxRunSoftInfoOpr::AddSoftDown(int id) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   m_softDown.AddIdCount(static_cast<UINT>(id));
 }
 
 void CQXBoxRunSoftInfoOpr::AddPushSoftDown(int id) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   m_pushSoftDown.AddIdCount(static_cast<UINT>(id));
 }
 
 void CQXBoxRunSoftInfoOpr::AddQuestionUse(int id) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   m_questionUse.AddIdCount(static_cast<UINT>(id));
 }
 
 void CQXBoxRunSoftInfoOpr::AddNewsUse(int id) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   m_newsUse.AddIdCount(static_cast<UINT>(id));
 }
 
 void CQXBoxRunSoftInfoOpr::AddFileExt(const CString& extension) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   for (const CString& known : m_arrFileExt)
     if (known == extension) return;
   m_arrFileExt.Add(extension);
@@ -135,7 +125,7 @@ Json::Value CQXBoxRunSoftInfoOpr::WriteFileExts() const {
 }
 
 int CQXBoxRunSoftInfoOpr::MakePostSoftInfo(CString& body) {
-  Guard g(m_lock);
+  CQXRITICAL_SECTION_Lock g(&m_lock);
   Json::Value root = Envelope(kPostSoftInfo);
   Json::Value data(Json::objectValue);
   data[kSoftRunInfo] = WriteSoftCounts(m_softRun);
