@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace devserver {
 namespace {
@@ -14,18 +15,7 @@ std::string Lower(std::string text) {
 
 std::string Chunked(const std::string& body) {
   // Small chunks, so that a client has to join several of them.
-  constexpr size_t kChunk = 100;
-  std::string out;
-  char size[32];
-  for (size_t at = 0; at < body.size(); at += kChunk) {
-    const size_t n = std::min(kChunk, body.size() - at);
-    std::snprintf(size, sizeof size, "%zx\r\n", n);
-    out += size;
-    out.append(body, at, n);
-    out += "\r\n";
-  }
-  out += "0\r\n\r\n";
-  return out;
+  return ChunkedBody(body, 100);
 }
 
 }  // namespace
@@ -145,6 +135,20 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
       out.bytes = head + payload;
       break;
   }
+  return out;
+}
+
+std::string ChunkedBody(const std::string& body, size_t chunkSize) {
+  std::string out;
+  char size[32];
+  for (size_t at = 0; at < body.size(); at += chunkSize) {
+    const size_t n = std::min(chunkSize, body.size() - at);
+    std::snprintf(size, sizeof size, "%zx\r\n", n);
+    out += size;
+    out.append(body, at, n);
+    out += "\r\n";
+  }
+  out += "0\r\n\r\n";
   return out;
 }
 

@@ -39,4 +39,8 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive);
 
 const char* ReasonPhrase(int status);
 
+// `body` in chunked transfer coding: chunks of `chunkSize` bytes (the last one shorter), then the
+// zero-size chunk and the empty trailer.
+std::string ChunkedBody(const std::string& body, size_t chunkSize);
+
 }  // namespace devserver

@@ -1,4 +1,5 @@
 #include "tools/devserver/oss/object_store.h"
+#include "tools/devserver/wire.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,16 +29,7 @@ std::string RenderReply(const Response& response, FaultAction action) {
   if (action == FaultAction::kChunked) {
     out += "Transfer-Encoding: chunked\r\n\r\n";
     // Small odd-sized chunks, so that element names and characters are split across chunks.
-    constexpr size_t kChunk = 7;
-    char size[32];
-    for (size_t at = 0; at < body.size(); at += kChunk) {
-      const size_t n = std::min(kChunk, body.size() - at);
-      std::snprintf(size, sizeof size, "%zx\r\n", n);
-      out += size;
-      out.append(body, at, n);
-      out += "\r\n";
-    }
-    out += "0\r\n\r\n";
+    out += ChunkedBody(body, 7);
     return out;
   }
   out += "\r\n";
