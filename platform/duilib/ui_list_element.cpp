@@ -112,6 +112,52 @@ bool IsMouseEvent(int type) { return type > UIEVENT__MOUSEBEGIN && type < UIEVEN
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
+// CListItemBaseUI
+
+template <class Base>
+UINT CListItemBaseUI<Base>::GetControlFlags() const {
+  return UIFLAG_WANTRETURN;
+}
+
+template <class Base>
+bool CListItemBaseUI<Base>::Activate() {
+  if (!CControlUI::Activate()) return false;
+  if (this->m_pManager) this->m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
+  return true;
+}
+
+template <class Base>
+void CListItemBaseUI<Base>::SetVisible(bool visible) {
+  Base::SetVisible(visible);
+  if (!this->IsVisible() && m_bSelected) Select(false);
+}
+
+template <class Base>
+void CListItemBaseUI<Base>::SetEnabled(bool enable) {
+  Base::SetEnabled(enable);
+  if (!this->IsEnabled()) m_uButtonState = 0;
+}
+
+template <class Base>
+void CListItemBaseUI<Base>::SetOwner(CControlUI* owner) {
+  m_pOwner = OwnerInterface(owner);
+}
+
+template <class Base>
+bool CListItemBaseUI<Base>::Select(bool select) {
+  return SelectThrough(this, m_pOwner, m_iIndex, m_bSelected, select);
+}
+
+template <class Base>
+void CListItemBaseUI<Base>::DrawItemBk(HDC hDC, const RECT& rcItem) {
+  PaintItemBk(hDC, this->m_pManager, m_pOwner, rcItem, this->m_rcPaint, m_iIndex, m_bSelected, this->IsEnabled(),
+              m_uButtonState);
+}
+
+template class CListItemBaseUI<CControlUI>;
+template class CListItemBaseUI<CHorizontalLayoutUI>;
+
+// ---------------------------------------------------------------------------------------------
 // CListElementUI
 
 LPCTSTR CListElementUI::GetClass() const { return L"ListElementUI"; }
@@ -120,32 +166,6 @@ LPVOID CListElementUI::GetInterface(LPCTSTR name) {
   if (IsName(name, DUI_CTR_LISTITEM)) return static_cast<IListItemUI*>(this);
   if (IsName(name, DUI_CTR_LISTELEMENT)) return static_cast<CListElementUI*>(this);
   return CControlUI::GetInterface(name);
-}
-
-UINT CListElementUI::GetControlFlags() const { return UIFLAG_WANTRETURN; }
-
-bool CListElementUI::Activate() {
-  if (!CControlUI::Activate()) return false;
-  if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
-  return true;
-}
-
-void CListElementUI::SetVisible(bool visible) {
-  CControlUI::SetVisible(visible);
-  if (!IsVisible() && m_bSelected) Select(false);
-}
-
-void CListElementUI::SetEnabled(bool enable) {
-  CControlUI::SetEnabled(enable);
-  if (!IsEnabled()) m_uButtonState = 0;
-}
-
-void CListElementUI::SetOwner(CControlUI* owner) { m_pOwner = OwnerInterface(owner); }
-
-bool CListElementUI::Select(bool select) { return SelectThrough(this, m_pOwner, m_iIndex, m_bSelected, select); }
-
-void CListElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
-  PaintItemBk(hDC, m_pManager, m_pOwner, rcItem, m_rcPaint, m_iIndex, m_bSelected, IsEnabled(), m_uButtonState);
 }
 
 void CListElementUI::DoEvent(TEventUI& event) {
@@ -259,34 +279,6 @@ LPVOID CListContainerElementUI::GetInterface(LPCTSTR name) {
   if (IsName(name, DUI_CTR_LISTITEM)) return static_cast<IListItemUI*>(this);
   if (IsName(name, DUI_CTR_LISTCONTAINERELEMENT)) return static_cast<CListContainerElementUI*>(this);
   return CHorizontalLayoutUI::GetInterface(name);
-}
-
-UINT CListContainerElementUI::GetControlFlags() const { return UIFLAG_WANTRETURN; }
-
-bool CListContainerElementUI::Activate() {
-  if (!CControlUI::Activate()) return false;
-  if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMACTIVATE);
-  return true;
-}
-
-void CListContainerElementUI::SetVisible(bool visible) {
-  CHorizontalLayoutUI::SetVisible(visible);
-  if (!IsVisible() && m_bSelected) Select(false);
-}
-
-void CListContainerElementUI::SetEnabled(bool enable) {
-  CHorizontalLayoutUI::SetEnabled(enable);
-  if (!IsEnabled()) m_uButtonState = 0;
-}
-
-void CListContainerElementUI::SetOwner(CControlUI* owner) { m_pOwner = OwnerInterface(owner); }
-
-bool CListContainerElementUI::Select(bool select) {
-  return SelectThrough(this, m_pOwner, m_iIndex, m_bSelected, select);
-}
-
-void CListContainerElementUI::DrawItemBk(HDC hDC, const RECT& rcItem) {
-  PaintItemBk(hDC, m_pManager, m_pOwner, rcItem, m_rcPaint, m_iIndex, m_bSelected, IsEnabled(), m_uButtonState);
 }
 
 void CListContainerElementUI::DoEvent(TEventUI& event) {
