@@ -170,17 +170,20 @@ void CContainerUI::SetPos(RECT rc, bool needInvalidate) {
   CControlUI::SetPos(rc, needInvalidate);
   if (m_items.empty()) return;
   RECT content = ContentRect();
-  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-    CControlUI* c = m_items[static_cast<size_t>(i)];
-    if (!c->IsVisible()) continue;
-    if (c->IsFloat()) {
-      SetFloatPos(i);
-      continue;
-    }
+  PlaceChildren([&](CControlUI* c) {
     RECT padding = c->GetPadding();
     RECT r{content.left + padding.left, content.top + padding.top, content.right - padding.right,
            content.bottom - padding.bottom};
     c->SetPos(r, false);
+  });
+}
+
+void CContainerUI::PlaceChildren(const std::function<void(CControlUI*)>& place) {
+  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
+    CControlUI* c = m_items[static_cast<size_t>(i)];
+    if (!c->IsVisible()) continue;
+    if (c->IsFloat()) SetFloatPos(i);
+    else place(c);
   }
 }
 
@@ -398,18 +401,12 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   if (m_bVScroll && m_szScrollRange.cy > 0) available.cx -= kScrollBarWidth;
   std::vector<CControlUI*> flow;
   std::vector<Extent> extents;
-  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-    CControlUI* c = m_items[static_cast<size_t>(i)];
-    if (!c->IsVisible()) continue;
-    if (c->IsFloat()) {
-      SetFloatPos(i);
-      continue;
-    }
+  PlaceChildren([&](CControlUI* c) {
     SIZE est = c->EstimateSize(available);
     RECT pad = c->GetPadding();
     flow.push_back(c);
     extents.push_back(Extent{est.cy, c->GetMinHeight(), c->GetMaxHeight(), pad.top, pad.bottom});
-  }
+  });
   std::vector<int> heights = Distribute(extents, available.cy, m_iChildPadding);
   int y = content.top - m_szScrollPos.cy;
   int total = 0;
@@ -442,18 +439,12 @@ void CHorizontalLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   SIZE available{content.right - content.left, content.bottom - content.top};
   std::vector<CControlUI*> flow;
   std::vector<Extent> extents;
-  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-    CControlUI* c = m_items[static_cast<size_t>(i)];
-    if (!c->IsVisible()) continue;
-    if (c->IsFloat()) {
-      SetFloatPos(i);
-      continue;
-    }
+  PlaceChildren([&](CControlUI* c) {
     SIZE est = c->EstimateSize(available);
     RECT pad = c->GetPadding();
     flow.push_back(c);
     extents.push_back(Extent{est.cx, c->GetMinWidth(), c->GetMaxWidth(), pad.left, pad.right});
-  }
+  });
   std::vector<int> widths = Distribute(extents, available.cx, m_iChildPadding);
   int x = content.left;
   for (size_t i = 0; i < flow.size(); ++i) {
@@ -506,13 +497,7 @@ void CTileLayoutUI::SetPos(RECT rc, bool needInvalidate) {
   int y = content.top - m_szScrollPos.cy;
   int col = 0;
   int rowH = 0;
-  for (int i = 0; i < static_cast<int>(m_items.size()); ++i) {
-    CControlUI* c = m_items[static_cast<size_t>(i)];
-    if (!c->IsVisible()) continue;
-    if (c->IsFloat()) {
-      SetFloatPos(i);
-      continue;
-    }
+  PlaceChildren([&](CControlUI* c) {
     RECT pad = c->GetPadding();
     SIZE est = c->EstimateSize(SIZE{cellW, content.bottom - content.top});
     int h = m_szItem.cy > 0 ? m_szItem.cy : (est.cy > 0 ? est.cy : cellW);
@@ -529,7 +514,7 @@ void CTileLayoutUI::SetPos(RECT rc, bool needInvalidate) {
     } else {
       x += cellW + m_iChildPadding;
     }
-  }
+  });
   SetContentHeight(y + rowH + m_szScrollPos.cy - content.top);
 }
 
@@ -587,23 +572,6 @@ bool CTabLayoutUI::SelectItem(int index) {
 }
 
 bool CTabLayoutUI::SelectItem(CControlUI* control) { return SelectItem(GetItemIndex(control)); }
-
-void CTabLayoutUI::SetPos(RECT rc, bool needInvalidate) {
-  CControlUI::SetPos(rc, needInvalidate);
-  RECT content = ContentRect();
-  for (int i = 0; i < GetCount(); ++i) {
-    CControlUI* c = GetItemAt(i);
-    if (!c->IsVisible()) continue;
-    if (c->IsFloat()) {
-      SetFloatPos(i);
-      continue;
-    }
-    RECT pad = c->GetPadding();
-    c->SetPos(RECT{content.left + pad.left, content.top + pad.top, content.right - pad.right,
-                   content.bottom - pad.bottom},
-              false);
-  }
-}
 
 void CTabLayoutUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
   if (CDuiString(name) == L"selectedid") SelectItem(ParseInt(value));

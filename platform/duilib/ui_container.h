@@ -2,6 +2,7 @@
 // Containers and their layouts: the plain container (children fill it), vertical, horizontal,
 // tile and tab layouts. A container owns its children unless told otherwise.
 
+#include <functional>
 #include <vector>
 
 #include "duilib/ui_control.h"
@@ -79,6 +80,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   // items of an inner container (lists) answer GetItemIndex for those; layout uses this.
   int OwnIndexOf(CControlUI* control) const;
   void SetFloatPos(int index);
+  // Places every visible child in item order: a floating one at its fixed spot, any other
+  // through `place`. Hidden children are left where they are.
+  void PlaceChildren(const std::function<void(CControlUI*)>& place);
   RECT ContentRect() const;  // item rectangle less the inset
   void PaintScrollBar(HDC hDC);
   // The bar's track and its thumb, while there is something to scroll.
@@ -144,7 +148,6 @@ class CTabLayoutUI : public CContainerUI {
   int GetCurSel() const { return m_iCurSel; }
   virtual bool SelectItem(int index);
   virtual bool SelectItem(CControlUI* control);
-  void SetPos(RECT rc, bool needInvalidate = true) override;
   void SetAttribute(LPCTSTR name, LPCTSTR value) override;
 
  private:
