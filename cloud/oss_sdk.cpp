@@ -6,7 +6,9 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -57,6 +59,25 @@ bool IsSuccess(int code) { return code >= 200 && code <= 299; }
 
 // The texts of this system are ANSI byte strings.
 std::string Ansi(const wchar_t* text) { return win32::WideToAnsi(text); }
+
+using TaskList = std::vector<std::unique_ptr<UPTASK>>;
+
+// A task is still to be sent while it is not done and has attempts left.
+bool StillToSend(const UPTASK& task, int maxAttempts) { return task.attempts < maxAttempts && !task.done; }
+
+// Tasks are dealt to lanes by index (task j belongs to lane j % lanes): the first task of `lane`
+// still to be sent, or -1 when the lane has none left.
+int NextTaskOfLane(const TaskList& tasks, int lanes, int lane, int maxAttempts) {
+  for (int j = 0; j < static_cast<int>(tasks.size()); ++j) {
+    if (StillToSend(*tasks[j], maxAttempts) && j % lanes == lane) return j;
+  }
+  return -1;
+}
+
+bool AnyStillToSend(const TaskList& tasks, int maxAttempts) {
+  return std::any_of(tasks.begin(), tasks.end(),
+                     [maxAttempts](const auto& task) { return StillToSend(*task, maxAttempts); });
+}
 
 }  // namespace
 
@@ -163,15 +184,7 @@ void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskInd
       } else if (++task.attempts >= kMaxFileAttempts) {
         upload->reporter.Enqueue(1001, Ansi(L"文件：") + task.localPath + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!"));
       }
-      const int lanes = static_cast<int>(upload->lanes.size());
-      int next = -1;
-      for (int j = 0; j < static_cast<int>(upload->tasks.size()); ++j) {
-        const UPTASK& candidate = *upload->tasks[j];
-        if (candidate.attempts < kMaxFileAttempts && !candidate.done && j % lanes == lane) {
-          next = j;
-          break;
-        }
-      }
+      const int next = NextTaskOfLane(upload->tasks, static_cast<int>(upload->lanes.size()), lane, kMaxFileAttempts);
       if (next >= 0) {
         StartTask(upload, next, lane);
       } else {
@@ -179,11 +192,7 @@ void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskInd
         upload->lanes[lane].reset();
         task.laneClient.reset();
       }
-      bool pending = false;
-      for (const auto& candidate : upload->tasks) {
-        if (candidate->attempts < kMaxFileAttempts && !candidate->done) pending = true;
-      }
-      if (!pending) {
+      if (!AnyStillToSend(upload->tasks, kMaxFileAttempts)) {
         upload->finished = true;
         upload->reporter.Enqueue(200, "ok");
       }
@@ -277,15 +286,8 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       ++part.attempts;
       multipart->reporter.Enqueue(1000, name + Ansi(L" 上传失败，重新上传"));
     }
-    const int lanes = static_cast<int>(multipart->lanes.size());
-    int next = -1;
-    for (int j = 0; j < static_cast<int>(multipart->parts.size()); ++j) {
-      const UPTASK& candidate = *multipart->parts[j];
-      if (candidate.attempts < kMaxPartAttempts && !candidate.done && j % lanes == lane) {
-        next = j;
-        break;
-      }
-    }
+    const int next =
+        NextTaskOfLane(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, kMaxPartAttempts);
     if (next >= 0) {
       const UPTASK& nextPart = *multipart->parts[next];
       multipart->lanes[lane]->UploadPart(nextPart.bucket, nextPart.key, nextPart.localPath, nextPart.uploadId,
@@ -298,12 +300,9 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       multipart->lanes[lane].reset();
       part.laneClient.reset();
     }
-    bool pending = false, allDone = true;
-    for (const auto& candidate : multipart->parts) {
-      if (candidate->attempts < kMaxPartAttempts && !candidate->done) pending = true;
-      if (!candidate->done) allDone = false;
-    }
-    if (!pending && !multipart->completionRequested) {
+    if (!AnyStillToSend(multipart->parts, kMaxPartAttempts) && !multipart->completionRequested) {
+      const bool allDone = std::all_of(multipart->parts.begin(), multipart->parts.end(),
+                                       [](const auto& candidate) { return candidate->done; });
       multipart->completionRequested = true;
       auto client = multipart->credentials->NewClient();
       if (allDone) {
