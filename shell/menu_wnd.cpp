@@ -117,15 +117,16 @@ void CMenuElementUI::DoEvent(TEventUI& event) {
     return;
   }
   HWND menuWindow = m_pManager ? m_pManager->GetPaintWindow() : nullptr;
+  auto announceChoice = [&] {
+    ContextMenuParam param;
+    param.wParam = kMenuItemChosen;
+    param.nCommandId = static_cast<UINT>(GetTag());
+    param.hWnd = menuWindow;
+    GetContextMenuObserver().Broadcast(param);
+  };
   switch (event.Type) {
     case UIEVENT_BUTTONDOWN:
-      if (IsEnabled()) {
-        ContextMenuParam param;
-        param.wParam = kMenuItemChosen;
-        param.nCommandId = static_cast<UINT>(GetTag());
-        param.hWnd = menuWindow;
-        GetContextMenuObserver().Broadcast(param);
-      }
+      if (IsEnabled()) announceChoice();
       return;
     case UIEVENT_MOUSEENTER: {
       ContextMenuParam param;
@@ -139,11 +140,7 @@ void CMenuElementUI::DoEvent(TEventUI& event) {
     case UIEVENT_KEYDOWN:
       if (event.chKey == VK_RETURN && IsEnabled()) {
         // Keyboard activation chooses the item, as a click does.
-        ContextMenuParam param;
-        param.wParam = kMenuItemChosen;
-        param.nCommandId = static_cast<UINT>(GetTag());
-        param.hWnd = menuWindow;
-        GetContextMenuObserver().Broadcast(param);
+        announceChoice();
         return;
       }
       break;
