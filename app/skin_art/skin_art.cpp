@@ -64,11 +64,21 @@ QPen Pen(const QColor& c, double width) {
   return pen;
 }
 
+// Painter states for outlines (round-capped pen, nothing filled) and for filled shapes (no pen).
+void StrokeOnly(QPainter& p, const QColor& c, double width) {
+  p.setPen(Pen(c, width));
+  p.setBrush(Qt::NoBrush);
+}
+
+void FillOnly(QPainter& p, const QBrush& brush) {
+  p.setPen(Qt::NoPen);
+  p.setBrush(brush);
+}
+
 // ---- glyphs (drawn into a 24×24 box at the painter's origin) ----
 
 void GlyphBox(QPainter& p, const QColor& c) {  // the product's box
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   QPolygonF top({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}});
   p.drawPolygon(top);
   p.drawLine(QPointF(3, 7.5), QPointF(3, 17));
@@ -79,13 +89,11 @@ void GlyphBox(QPainter& p, const QColor& c) {  // the product's box
 }
 
 void GlyphGrid(QPainter& p, const QColor& c) {  // my software: four tiles
-  p.setPen(Qt::NoPen);
-  p.setBrush(c);
+  FillOnly(p, c);
   p.drawRoundedRect(QRectF(3, 3, 8, 8), 2, 2);
   p.drawRoundedRect(QRectF(13, 3, 8, 8), 2, 2);
   p.drawRoundedRect(QRectF(3, 13, 8, 8), 2, 2);
-  p.setBrush(Qt::NoBrush);
-  p.setPen(Pen(c, 1.8));
+  StrokeOnly(p, c, 1.8);
   p.drawRoundedRect(QRectF(13.9, 13.9, 6.2, 6.2), 1.5, 1.5);
 }
 
@@ -96,8 +104,7 @@ void GlyphCloud(QPainter& p, const QColor& c) {
   path.arcTo(QRectF(6, 4.5, 11, 11), 180, -160);
   path.arcTo(QRectF(13, 9.5, 9, 9.5), 90, -180);
   path.closeSubpath();
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawPath(path);
   p.drawLine(QPointF(12, 17), QPointF(12, 11.5));
   p.drawLine(QPointF(9.5, 14), QPointF(12, 11.5));
@@ -105,22 +112,19 @@ void GlyphCloud(QPainter& p, const QColor& c) {
 }
 
 void GlyphQuestion(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawEllipse(QRectF(3, 3, 18, 18));
   QPainterPath q;
   q.moveTo(9.2, 9.6);
   q.cubicTo(9.2, 6.2, 14.8, 6.2, 14.8, 9.6);
   q.cubicTo(14.8, 11.8, 12, 11.8, 12, 14.2);
   p.drawPath(q);
-  p.setPen(Qt::NoPen);
-  p.setBrush(c);
+  FillOnly(p, c);
   p.drawEllipse(QPointF(12, 17.2), 1.2, 1.2);
 }
 
 void GlyphNews(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawRoundedRect(QRectF(3, 4, 18, 16), 2.5, 2.5);
   p.drawLine(QPointF(7, 9), QPointF(17, 9));
   p.drawLine(QPointF(7, 12.5), QPointF(17, 12.5));
@@ -128,8 +132,7 @@ void GlyphNews(QPainter& p, const QColor& c) {
 }
 
 void GlyphDownload(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawLine(QPointF(12, 3.5), QPointF(12, 15));
   p.drawLine(QPointF(7.5, 10.5), QPointF(12, 15));
   p.drawLine(QPointF(16.5, 10.5), QPointF(12, 15));
@@ -139,8 +142,7 @@ void GlyphDownload(QPainter& p, const QColor& c) {
 }
 
 void GlyphGear(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.7));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.7);
   QPainterPath gear;
   const int teeth = 8;
   for (int i = 0; i < teeth * 2; ++i) {
@@ -155,29 +157,25 @@ void GlyphGear(QPainter& p, const QColor& c) {
 }
 
 void GlyphChat(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   QPainterPath b;
   b.addRoundedRect(QRectF(3, 4, 18, 13), 4, 4);
   p.drawPath(b);
   p.drawLine(QPointF(8, 17), QPointF(7, 21));
   p.drawLine(QPointF(7, 21), QPointF(12, 17));
-  p.setPen(Qt::NoPen);
-  p.setBrush(c);
+  FillOnly(p, c);
   for (double x : {8.0, 12.0, 16.0}) p.drawEllipse(QPointF(x, 10.5), 1.3, 1.3);
 }
 
 void GlyphPen(QPainter& p, const QColor& c) {  // feedback
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawRoundedRect(QRectF(3, 5, 14, 15), 2, 2);
   p.drawLine(QPointF(10, 14), QPointF(20, 4));
   p.drawLine(QPointF(10, 14), QPointF(9, 15.5));
 }
 
 void GlyphUser(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawEllipse(QRectF(8, 3.5, 8, 8));
   QPainterPath body;
   body.moveTo(4, 21);
@@ -186,15 +184,13 @@ void GlyphUser(QPainter& p, const QColor& c) {
 }
 
 void GlyphExit(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawArc(QRectF(4, 5, 16, 16), 120 * 16, 300 * 16);
   p.drawLine(QPointF(12, 3), QPointF(12, 12));
 }
 
 void GlyphOpen(QPainter& p, const QColor& c) {
-  p.setPen(Pen(c, 1.8));
-  p.setBrush(Qt::NoBrush);
+  StrokeOnly(p, c, 1.8);
   p.drawRoundedRect(QRectF(3, 5, 18, 15), 2, 2);
   p.drawLine(QPointF(3, 9), QPointF(21, 9));
 }
@@ -212,8 +208,7 @@ QImage Glyph(int size, const QColor& c, void (*glyph)(QPainter&, const QColor&))
 QImage ToolStrip(void (*glyph)(QPainter&, const QColor&)) {
   return Strip(28, 28, 3, [&](QPainter& p, int s) {
     if (s > 0) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(255, 255, 255, s == 1 ? 46 : 80));
+      FillOnly(p, QColor(255, 255, 255, s == 1 ? 46 : 80));
       p.drawRoundedRect(QRectF(1, 1, 26, 26), 5, 5);
     }
     p.translate(5, 5);
@@ -231,8 +226,7 @@ QImage WindowButton(int kind) {
       p.setBrush(bg);
       p.drawRect(0, 0, 32, 28);
     }
-    p.setPen(Pen(kWhite, 1.4));
-    p.setBrush(Qt::NoBrush);
+    StrokeOnly(p, kWhite, 1.4);
     switch (kind) {
       case 0: p.drawLine(QPointF(11, 14.5), QPointF(21, 14.5)); break;
       case 1: p.drawRect(QRectF(11.5, 9.5, 9, 9)); break;
@@ -273,8 +267,7 @@ QImage Header() {
 QImage Logo() {
   QImage image = Canvas(30, 30);
   Draw(image, [](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(kWhite);
+    FillOnly(p, kWhite);
     p.drawRoundedRect(QRectF(0, 0, 30, 30), 7, 7);
     p.translate(3, 3);
     GlyphBox(p, kBlue);
@@ -288,8 +281,7 @@ QImage TabBack(bool selected) {
   Draw(image, [&](QPainter& p) {
     QPainterPath path;
     path.addRoundedRect(QRectF(4, 4, 92, 60), 8, 8);
-    p.setPen(Qt::NoPen);
-    p.setBrush(selected ? QColor(0xf4, 0xf7, 0xfb) : QColor(255, 255, 255, 40));
+    FillOnly(p, selected ? QColor(0xf4, 0xf7, 0xfb) : QColor(255, 255, 255, 40));
     p.drawPath(path);
   });
   return image;
@@ -302,8 +294,7 @@ QImage Loading() {
       int lag = ((i - s * 4) % 12 + 12) % 12;  // the bright dot moves a third of a turn per frame
       int alpha = 255 - lag * 18;
       double a = -M_PI / 2 + i * M_PI / 6;
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0x2f, 0x7d, 0xe1, std::max(alpha, 40)));
+      FillOnly(p, QColor(0x2f, 0x7d, 0xe1, std::max(alpha, 40)));
       p.drawEllipse(QPointF(c.x() + 24 * std::cos(a), c.y() + 24 * std::sin(a)), 4.2, 4.2);
     }
   });
@@ -313,8 +304,7 @@ QImage BoxIcon(int kind) {  // message-box pictures: prompt, warning, complete
   QImage image = Canvas(40, 40);
   Draw(image, [&](QPainter& p) {
     QColor c = kind == 0 ? kBlue : kind == 1 ? QColor(0xf5, 0x9a, 0x23) : QColor(0x2e, 0xb8, 0x6c);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
+    FillOnly(p, c);
     if (kind == 1) {
       QPainterPath t;
       t.moveTo(20, 3);
@@ -329,13 +319,11 @@ QImage BoxIcon(int kind) {  // message-box pictures: prompt, warning, complete
     p.setPen(Pen(kWhite, 3.2));
     if (kind == 0) {
       p.drawLine(QPointF(20, 17.5), QPointF(20, 28.5));
-      p.setPen(Qt::NoPen);
-      p.setBrush(kWhite);
+      FillOnly(p, kWhite);
       p.drawEllipse(QPointF(20, 11.5), 2.2, 2.2);
     } else if (kind == 1) {
       p.drawLine(QPointF(20, 13), QPointF(20, 24));
-      p.setPen(Qt::NoPen);
-      p.setBrush(kWhite);
+      FillOnly(p, kWhite);
       p.drawEllipse(QPointF(20, 29.5), 2.1, 2.1);
     } else {
       p.drawLine(QPointF(11.5, 20.5), QPointF(17.5, 26.5));
@@ -374,8 +362,7 @@ QImage CheckBox(bool checked) {
 QImage SmallClose() {
   return Strip(24, 24, 3, [](QPainter& p, int s) {
     if (s > 0) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(QColor(0xe8, 0x4c, 0x3d, s == 1 ? 220 : 255));
+      FillOnly(p, QColor(0xe8, 0x4c, 0x3d, s == 1 ? 220 : 255));
       p.drawRoundedRect(QRectF(0, 0, 24, 24), 4, 4);
     }
     p.setPen(Pen(s > 0 ? kWhite : QColor(0x8a, 0x94, 0xa3), 1.5));
@@ -387,8 +374,7 @@ QImage SmallClose() {
 QImage EmptyState(bool failed) {
   QImage image = Canvas(120, 100);
   Draw(image, [&](QPainter& p) {
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xe3, 0xec, 0xf8));
+    FillOnly(p, QColor(0xe3, 0xec, 0xf8));
     p.drawEllipse(QRectF(10, 74, 100, 16));
     p.translate(30, 10);
     p.scale(60 / 24.0, 60 / 24.0);
