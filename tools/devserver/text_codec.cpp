@@ -184,15 +184,15 @@ std::optional<Json::Value> ParseJson(std::string_view text) {
   return root;
 }
 
-std::optional<std::string> PercentDecode(std::string_view text) {
-  std::string out;
+bool PercentDecodeInto(std::string_view text, std::string& out) {
+  out.clear();
   out.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '%') {
       out.push_back(text[i]);
       continue;
     }
-    if (i + 2 >= text.size()) return std::nullopt;
+    if (i + 2 >= text.size()) return false;
     auto hex = [](char c) -> int {
       if (c >= '0' && c <= '9') return c - '0';
       if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -201,10 +201,16 @@ std::optional<std::string> PercentDecode(std::string_view text) {
     };
     const int hi = hex(text[i + 1]);
     const int lo = hex(text[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
+    if (hi < 0 || lo < 0) return false;
     out.push_back(static_cast<char>(hi * 16 + lo));
     i += 2;
   }
+  return true;
+}
+
+std::optional<std::string> PercentDecode(std::string_view text) {
+  std::string out;
+  if (!PercentDecodeInto(text, out)) return std::nullopt;
   return out;
 }
 

@@ -31,5 +31,7 @@ std::optional<Json::Value> ParseJson(std::string_view text);
 
 // "%XX" decoding for paths and control queries (a "+" stays a "+"); nullopt on a bad triplet.
 std::optional<std::string> PercentDecode(std::string_view text);
+// The same decoding into `out`; false on a bad triplet, `out` then holding the text decoded before it.
+bool PercentDecodeInto(std::string_view text, std::string& out);
 
 }  // namespace devserver

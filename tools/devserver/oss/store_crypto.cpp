@@ -1,5 +1,7 @@
 #include "tools/devserver/oss/store_crypto.h"
 
+#include "tools/devserver/text_codec.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
@@ -50,35 +52,9 @@ std::string Base64(std::string_view raw) {
   return out;
 }
 
-static int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string PercentDecode(std::string_view text, bool& ok) {
-  ok = true;
   std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '%') {
-      out.push_back(text[i]);
-      continue;
-    }
-    if (i + 2 >= text.size()) {
-      ok = false;
-      return out;
-    }
-    const int high = HexValue(text[i + 1]);
-    const int low = HexValue(text[i + 2]);
-    if (high < 0 || low < 0) {
-      ok = false;
-      return out;
-    }
-    out.push_back(static_cast<char>(high * 16 + low));
-    i += 2;
-  }
+  ok = PercentDecodeInto(text, out);
   return out;
 }
 
