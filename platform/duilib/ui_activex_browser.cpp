@@ -7,20 +7,6 @@
 namespace DuiLib {
 namespace {
 
-template <class Self>
-class Counted : public Self {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  ULONG refs_ = 1;  // the control lives on the UI thread, and so do its faces
-};
-
 // The document as it stood when it was asked for: an IDispatch that also answers
 // IPersistStreamInit, whose Save writes the text as UTF-8.
 class Document final : public IDispatch, public IPersistStreamInit {
@@ -52,7 +38,7 @@ class Document final : public IDispatch, public IPersistStreamInit {
   ULONG refs_ = 1;
 };
 
-class Browser : public Counted<IWebBrowser2> {
+class Browser : public ComRefCounted<IWebBrowser2> {
  public:
   explicit Browser(std::weak_ptr<CActiveXUI*> control) : control_(std::move(control)) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {

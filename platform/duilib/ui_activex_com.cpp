@@ -1,30 +1,15 @@
 #include "duilib/ui_activex_com.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <string>
 
 namespace {
 
-template <class Self>
-class Counted : public Self {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- protected:
-  std::atomic<ULONG> refs_{1};
-};
-
 bool SameIid(REFIID a, REFIID b) { return a == b; }
 
 // A stream of bytes; its global block is made when asked for, from what was written.
-class GlobalStream : public Counted<IStream> {
+class GlobalStream : public ComRefCounted<IStream> {
  public:
   GlobalStream(HGLOBAL global, bool deleteOnRelease) : global_(global), deleteOnRelease_(deleteOnRelease) {
     if (global_) {

@@ -2,6 +2,7 @@
 // The COM pieces the XML DOM is used through: interfaces with reference counts, class ids made
 // from a program id, BSTR texts, the _bstr_t/_variant_t wrappers, _com_error and _com_ptr_t.
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -50,6 +51,22 @@ class IUnknown {
   virtual ~IUnknown() = default;
 };
 extern const IID IID_IUnknown;
+
+// An object answering one COM interface that frees itself when its last reference is
+// released. It starts with one reference, the creator's; the count may be moved from any thread.
+template <class Interface>
+class ComRefCounted : public Interface {
+ public:
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    ULONG left = --refs_;
+    if (left == 0) delete this;
+    return left;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
 
 HRESULT CoInitialize(LPVOID reserved);
 void CoUninitialize();

@@ -1,7 +1,6 @@
 #include "msxml/msxml.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cwctype>
 #include <memory>
 #include <pugixml.hpp>
@@ -158,25 +157,11 @@ bool Convert(const pugi::xml_node& from, const std::shared_ptr<DomNode>& to) {
 
 BSTR Bstr(const std::wstring& s) { return SysAllocStringLen(s.data(), static_cast<UINT>(s.size())); }
 
-template <class Interface>
-class RefCounted : public Interface {
- public:
-  ULONG AddRef() override { return ++refs_; }
-  ULONG Release() override {
-    ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 IXMLDOMNode* NodeObjectFor(const std::shared_ptr<DomNode>& node);
 
 // The node calls, shared by elements, other nodes and the document.
 template <class Interface>
-class NodeObject : public RefCounted<Interface> {
+class NodeObject : public ComRefCounted<Interface> {
  public:
   explicit NodeObject(std::shared_ptr<DomNode> node) : node_(std::move(node)) {}
   const std::shared_ptr<DomNode>& node() const { return node_; }
@@ -365,7 +350,7 @@ class DocumentObject : public NodeObject<IXMLDOMDocument> {
   }
 };
 
-class AttributeMapObject : public RefCounted<IXMLDOMNamedNodeMap> {
+class AttributeMapObject : public ComRefCounted<IXMLDOMNamedNodeMap> {
  public:
   explicit AttributeMapObject(std::shared_ptr<DomNode> owner) : owner_(std::move(owner)) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
