@@ -11,18 +11,13 @@
 #include <random>
 #include <regex>
 
+#include "tests/core/hex_bytes.h"
 #include "tests/support/temp_home.h"
 #include "win32/codepage.h"
 
 namespace {
 
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
+using qxtest::FromHex;
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
   std::mt19937 gen(seed);

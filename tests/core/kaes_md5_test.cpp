@@ -7,17 +7,12 @@
 
 #include "core/kaes.h"
 #include "core/md5_digest.h"
+#include "tests/core/hex_bytes.h"
 #include "win32/codepage.h"
 
 namespace {
 
-std::string FromHex(const std::string& hex) {
-  std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  }
-  return out;
-}
+using qxtest::FromHex;
 
 std::string ToHex(const std::string& bytes, const char* digits = "0123456789abcdef") {
   std::string out;
