@@ -177,9 +177,7 @@ std::optional<std::vector<ResourceKey>> PeImage::ResourceTypes(DWORD* error) con
   return keys;
 }
 
-std::optional<std::vector<ResourceKey>> PeImage::ResourceNames(const ResourceKey& type, DWORD* error) const {
-  DWORD ignored = 0;
-  if (!error) error = &ignored;
+std::optional<PeImage::DirEntry> PeImage::FindTypeDirectory(const ResourceKey& type, DWORD* error) const {
   if (!ReadDirectory(0)) {
     *error = ERROR_RESOURCE_DATA_NOT_FOUND;
     return std::nullopt;
@@ -189,6 +187,14 @@ std::optional<std::vector<ResourceKey>> PeImage::ResourceNames(const ResourceKey
     *error = ERROR_RESOURCE_TYPE_NOT_FOUND;
     return std::nullopt;
   }
+  return typeEntry;
+}
+
+std::optional<std::vector<ResourceKey>> PeImage::ResourceNames(const ResourceKey& type, DWORD* error) const {
+  DWORD ignored = 0;
+  if (!error) error = &ignored;
+  const auto typeEntry = FindTypeDirectory(type, error);
+  if (!typeEntry) return std::nullopt;
   auto entries = ReadDirectory(typeEntry->offset);
   if (!entries) {
     *error = ERROR_RESOURCE_DATA_NOT_FOUND;
@@ -206,15 +212,8 @@ std::optional<ResourceData> PeImage::FindResource(const ResourceKey& type, const
                                                   std::optional<WORD> language, DWORD* error) const {
   DWORD ignored = 0;
   if (!error) error = &ignored;
-  if (!ReadDirectory(0)) {
-    *error = ERROR_RESOURCE_DATA_NOT_FOUND;
-    return std::nullopt;
-  }
-  const auto typeEntry = FindEntry(0, type);
-  if (!typeEntry || !typeEntry->isDirectory) {
-    *error = ERROR_RESOURCE_TYPE_NOT_FOUND;
-    return std::nullopt;
-  }
+  const auto typeEntry = FindTypeDirectory(type, error);
+  if (!typeEntry) return std::nullopt;
   const auto nameEntry = FindEntry(typeEntry->offset, name);
   if (!nameEntry || !nameEntry->isDirectory) {
     *error = ERROR_RESOURCE_NAME_NOT_FOUND;

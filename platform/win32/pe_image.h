@@ -82,6 +82,9 @@ class PeImage {
   static std::optional<PeImage> Parse(std::shared_ptr<const void> owner, ByteView bytes);
   std::optional<std::vector<DirEntry>> ReadDirectory(DWORD offset) const;
   std::optional<DirEntry> FindEntry(DWORD directory, const ResourceKey& key) const;
+  // The directory entry of one resource type; on failure *error says whether the image has no
+  // resources or no such type (error is never null here).
+  std::optional<DirEntry> FindTypeDirectory(const ResourceKey& type, DWORD* error) const;
 
   std::shared_ptr<const void> owner_;  // keeps bytes_ alive
   ByteView bytes_;
