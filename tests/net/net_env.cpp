@@ -1,5 +1,7 @@
 #include "tests/net/net_env.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,6 +37,25 @@ void Env::WriteMsgsIni(const std::string& host, const std::string& port, const s
 std::string Env::RunLog() const {
   auto path = home_.Documents() / "Tovrek Files" / "boxRun.log";
   return std::filesystem::exists(path) ? qxtest::ReadFileBytes(path) : std::string();
+}
+
+std::string Base64Decode(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    size_t v = alphabet.find(c);
+    EXPECT_NE(v, std::string::npos) << "not Base64: " << text;
+    buffer = (buffer << 6) | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((buffer >> bits) & 0xff);
+    }
+  }
+  return out;
 }
 
 int FreePort() {

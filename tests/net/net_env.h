@@ -78,6 +78,10 @@ class Nginx {
 
 // A free loopback port (bound and released).
 int FreePort();
+
+// Standard Base64 as the request bodies carry it; decoding stops at the first "=", and a
+// character outside the alphabet fails the running test.
+std::string Base64Decode(const std::string& text);
 bool HaveNginx();
 
 }  // namespace nettest

@@ -18,20 +18,7 @@ CString GbkReply(const std::string& utf8Json) { return CString(win32::AnsiToWide
 std::string DecodedJson(const CString& body) {
   std::string text = win32::WideToAnsi(body.GetString());
   EXPECT_EQ(text.substr(0, 5), "json=");
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text.substr(5)) {
-    if (c == '=') break;
-    buffer = (buffer << 6) | static_cast<unsigned>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buffer >> bits) & 0xff);
-    }
-  }
-  return out;
+  return nettest::Base64Decode(text.substr(5));
 }
 
 class Protocol : public ::testing::Test {

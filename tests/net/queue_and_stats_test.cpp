@@ -170,23 +170,9 @@ class Stats : public ::testing::Test {
     CInterface2Net::SetTransport(nullptr);
   }
   static std::string Json(const CString& body) {
-    Json::Value v;
     std::string text = win32::WideToAnsi(body.GetString());
     // Decode via the protocol's own round trip: body = "json=" + Base64(json).
-    std::string b64 = text.substr(5), out;
-    static const std::string a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    unsigned buf = 0;
-    int bits = 0;
-    for (char c : b64) {
-      if (c == '=') break;
-      buf = (buf << 6) | static_cast<unsigned>(a.find(c));
-      bits += 6;
-      if (bits >= 8) {
-        bits -= 8;
-        out += static_cast<char>((buf >> bits) & 0xff);
-      }
-    }
-    return out;
+    return nettest::Base64Decode(text.substr(5));
   }
   nettest::Env env_;
   std::vector<CString> sent_;

@@ -18,25 +18,6 @@
 
 namespace {
 
-std::string Base64Decode(const std::string& text) {
-  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  unsigned buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    size_t v = alphabet.find(c);
-    EXPECT_NE(v, std::string::npos) << "not Base64: " << text;
-    buffer = (buffer << 6) | static_cast<unsigned>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((buffer >> bits) & 0xff);
-    }
-  }
-  return out;
-}
-
 // The JSON text of a body; the body must be "json=" + padded Base64 without line breaks.
 std::string JsonOf(const CString& body) {
   std::string text = win32::WideToAnsi(body.GetString());
@@ -47,7 +28,7 @@ std::string JsonOf(const CString& body) {
   std::string b64 = text.substr(5);
   EXPECT_EQ(b64.size() % 4, 0u) << b64;
   EXPECT_EQ(b64.find_first_of("\r\n"), std::string::npos);
-  return Base64Decode(b64);
+  return nettest::Base64Decode(b64);
 }
 
 std::string HostName() {
