@@ -17,6 +17,7 @@
 #include "win32/error.h"
 #include "win32/file_errors.h"
 #include "win32/files.h"
+#include "win32/path_pieces.h"
 
 using win32::files_detail::Fail;
 using win32::files_detail::FailWith;
@@ -159,21 +160,8 @@ DWORD GetFullPathNameW(LPCWSTR path, DWORD bufferLength, LPWSTR buffer, LPWSTR* 
     input = win32::FromSystemPath(cwd.data()) + L"/" + input;
   }
   // Lexical clean-up, as Windows does: "." pieces go, ".." removes the piece before it.
-  std::vector<std::wstring> pieces;
-  std::wstring piece;
   const bool trailing = IsSeparator(input.back());
-  for (size_t i = 0; i <= input.size(); ++i) {
-    if (i == input.size() || IsSeparator(input[i])) {
-      if (piece == L"..") {
-        if (!pieces.empty()) pieces.pop_back();
-      } else if (!piece.empty() && piece != L".") {
-        pieces.push_back(piece);
-      }
-      piece.clear();
-    } else {
-      piece += input[i];
-    }
-  }
+  const std::vector<std::wstring> pieces = win32::FoldedPathPieces(input);
   std::wstring full;
   for (const auto& p : pieces) full += L"/" + p;
   if (full.empty() || trailing) full += L"/";

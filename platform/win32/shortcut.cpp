@@ -9,6 +9,7 @@
 #include "win32/codepage.h"
 #include "win32/error.h"
 #include "win32/mapped_file.h"
+#include "win32/path_pieces.h"
 
 namespace win32 {
 namespace {
@@ -331,21 +332,8 @@ HRESULT CopyOut(const std::wstring& text, LPWSTR out, int cch) {
 std::wstring ResolveRelative(const std::wstring& folder, const std::wstring& relative) {
   const wchar_t separator = folder.find(L'/') != std::wstring::npos ? L'/' : L'\\';
   const std::wstring joined = folder + relative;
-  std::vector<std::wstring> pieces;
-  std::wstring piece;
   const bool absolute = !joined.empty() && (joined[0] == L'/' || joined[0] == L'\\');
-  for (std::size_t i = 0; i <= joined.size(); ++i) {
-    if (i == joined.size() || joined[i] == L'/' || joined[i] == L'\\') {
-      if (piece == L"..") {
-        if (!pieces.empty()) pieces.pop_back();
-      } else if (!piece.empty() && piece != L".") {
-        pieces.push_back(piece);
-      }
-      piece.clear();
-    } else {
-      piece += joined[i];
-    }
-  }
+  const std::vector<std::wstring> pieces = win32::FoldedPathPieces(joined);
   std::wstring out = absolute ? std::wstring(1, separator) : std::wstring();
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i) out += separator;
