@@ -63,15 +63,6 @@ Fixture& Shared() {
   return fixture;
 }
 
-std::string HttpDateNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-  return text;
-}
-
 void BM_SdkUpload(benchmark::State& state) {
   Fixture& f = Shared();
   COssSdk sdk(kKeyId, kSecret, &f.endpoint);
@@ -104,7 +95,7 @@ void BM_CurlPut(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
     const std::string key = "curl-" + std::to_string(run++) + ".bin";
-    const std::string date = HttpDateNow();
+    const std::string date = devserver::oss::HttpDateNow();
     const std::string signature = devserver::oss::SignV1(
         kSecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + std::string(kBucket) + "/" + key);
     const std::string command = "curl -s -o /dev/null -w '%{http_code}' -T '" + f.file + "' --resolve " + host + ":" +

@@ -83,15 +83,6 @@ std::optional<std::chrono::system_clock::time_point> ParseHttpDate(std::string_v
   return std::chrono::system_clock::from_time_t(timegm(&parsed));
 }
 
-std::string HttpDateNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
-  return text;
-}
-
 RequestKind Classify(const Request& request, const Target& target) {
   const auto& q = target.query;
   switch (request.method()) {
@@ -115,6 +106,15 @@ RequestKind Classify(const Request& request, const Target& target) {
 }
 
 }  // namespace
+
+std::string HttpDateNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
+  return text;
+}
 
 struct ObjectStore::Impl {
   Impl(std::filesystem::path root, std::map<std::string, std::string> secretsByKeyId)

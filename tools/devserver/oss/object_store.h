@@ -107,4 +107,8 @@ std::string RenderReply(const Response& response, FaultAction action);
 // host names no bucket.
 std::string BucketFromHost(std::string_view host);
 
+// The current time as an HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"), as the Date header of the
+// store's replies and of the requests signed against it carries it.
+std::string HttpDateNow();
+
 }  // namespace devserver::oss
