@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/command_output.h"
 #include "tests/support/temp_home.h"
 #include "win32/icons.h"
 #include "win32/pe_image.h"
@@ -14,16 +14,6 @@
 namespace {
 
 std::filesystem::path Fixture(const char* name) { return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name; }
-
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
 
 TEST(Icons, AGroupBecomesTheIcoFileItWasMadeFrom) {
   const auto image = win32::PeImage::FromFile(Fixture("ver_full.exe").wstring());
@@ -51,7 +41,7 @@ TEST(Icons, AGroupBecomesTheIcoFileItWasMadeFrom) {
   const qxtest::TempDir dir;
   const auto path = dir.path() / "group.ico";
   qxtest::WriteFileBytes(path, *ico);
-  const std::string listing = RunCommand("icotool -l '" + path.string() + "' 2>&1");
+  const std::string listing = qxtest::CommandOutput("icotool -l '" + path.string() + "' 2>&1");
   EXPECT_NE(listing.find("--index=3 --width=48 --height=48 --bit-depth=32"), std::string::npos) << listing;
   EXPECT_NE(listing.find("--index=4 --width=256 --height=256"), std::string::npos) << listing;
 }

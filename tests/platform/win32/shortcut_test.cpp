@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/support/command_output.h"
 #include "tests/support/lnk_writer.h"
 #include "tests/support/temp_home.h"
 #include "win32/shortcut.h"
@@ -163,19 +163,9 @@ TEST_F(ShortcutTest, DesktopEntriesAreTheLinuxShortcut) {
   EXPECT_TRUE(FAILED(link.Load(Save("Exec=/bin/true\n", "none.desktop").c_str(), STGM_READ)));
 }
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-  }
-  return out;
-}
-
 // The hand-built links read the same in liblnk's lnkinfo, an independent reader of the format.
 TEST_F(ShortcutTest, AnIndependentReaderAgreesOnTheHandBuiltLinks) {
-  if (RunCommand("command -v lnkinfo").empty()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
+  if (qxtest::CommandOutput("command -v lnkinfo").empty()) GTEST_SKIP() << "lnkinfo (liblnk-utils) is not installed";
   qxtest::LnkSpec shape;
   shape.localBasePath = "C:\\Tools\\";
   shape.commonPathSuffix = "tool.exe";
@@ -185,7 +175,7 @@ TEST_F(ShortcutTest, AnIndependentReaderAgreesOnTheHandBuiltLinks) {
   shape.iconLocation = u"C:\\Tools\\tool.ico";
   shape.relativePath = u"..\\Tools\\tool.exe";
   const std::wstring path = Save(qxtest::WriteLnk(shape), "peer.lnk");
-  const std::string info = RunCommand("lnkinfo '" + std::string(path.begin(), path.end()) + "' 2>&1");
+  const std::string info = qxtest::CommandOutput("lnkinfo '" + std::string(path.begin(), path.end()) + "' 2>&1");
   for (const char* line : {"Local path\t\t\t: C:\\Tools\\tool.exe", "Network path\t\t\t: \\\\server\\share\\tool.exe",
                            "Command line arguments\t\t: --run now", "Working directory\t\t: C:\\Tools",
                            "Icon location\t\t\t: C:\\Tools\\tool.ico", "Relative path\t\t\t: ..\\Tools\\tool.exe"}) {
