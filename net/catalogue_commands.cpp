@@ -91,14 +91,6 @@ std::string EchoedType(const CString& text) {
   return type;
 }
 
-bool SameNoCase(const std::string& a, const char* b) {
-  size_t n = std::char_traits<char>::length(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 }  // namespace
 
 int CInterface2Net::BuildSoftCategoryListRequest(CString& body, CString& address) {
@@ -207,13 +199,13 @@ int CInterface2Net::ParseFaqTypeReply(CUIntArray& ids, const CString& text, CStr
 }
 
 int CInterface2Net::ParseListPageReply(const CString& text, CListNodeInfoArray& rows, CUIntArray& pageIds) {
-  bool faq = SameNoCase(EchoedType(text), kGetFaq);
+  bool faq = IsReplyTo(EchoedType(text), kGetFaq);
   return ParsePage(text, faq, !faq, PageIdRule::kNewsOrFaq, rows, pageIds);
 }
 
 int CInterface2Net::ParseFaqPageReply(CListNodeInfoArray& rows, const CString& text, CUIntArray& pageIds) {
   std::string type = EchoedType(text);
-  bool faq = SameNoCase(type, kSearchFaq) || SameNoCase(type, kGetFaq);
+  bool faq = IsReplyTo(type, kSearchFaq) || IsReplyTo(type, kGetFaq);
   return ParsePage(text, faq, false, PageIdRule::kPageInfoOnly, rows, pageIds);
 }
 

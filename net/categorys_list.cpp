@@ -100,16 +100,6 @@ CString SoftInfoDir() {
   return dir + L"\\";
 }
 
-bool EqualsNoCase(const std::string& a, const char* b) {
-  std::string x = a, y = b;
-  auto lower = [](std::string& s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  };
-  lower(x);
-  lower(y);
-  return x == y;
-}
-
 }  // namespace
 
 CQXCategorysList::CQXSecondCategoryInfo::~CQXSecondCategoryInfo() { DeleteAll(m_arrSoft); }
@@ -224,7 +214,7 @@ int SaveCategoryReply(const CCommunInfo& exchange) {
   std::string type;
   if (!proto::ReadText(reply.root, proto::kType, type)) return 0;
   const Json::Value& data = reply.data();
-  if (EqualsNoCase(type, proto::kGetSoftCategoryList)) {
+  if (proto::IsReplyTo(type, proto::kGetSoftCategoryList)) {
     CArray<First*, First*> check;
     int whole = data.isArray() && ParseCategories(data, check, nullptr);
     DeleteAll(check);

@@ -1,5 +1,7 @@
 #include "net/request_json.h"
 
+#include <cctype>
+
 #include "net/interface2net.h"
 #include "net/json_text.h"
 #include "net/protocol_names.h"
@@ -71,6 +73,15 @@ CString ErrorInfo(const Reply& reply) {
   std::string text;
   const Json::Value& data = reply.data();
   return data.isObject() && ReadText(data, kErrorInfo, text) ? FromAnsi(text) : CString();
+}
+
+bool IsReplyTo(const std::string& type, const char* command) {
+  size_t n = std::char_traits<char>::length(command);
+  if (type.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(type[i])) != std::tolower(static_cast<unsigned char>(command[i])))
+      return false;
+  return true;
 }
 
 }  // namespace proto

@@ -39,5 +39,7 @@ bool ParseReply(const CString& text, Reply& reply, bool readDataStatus = true);
 // The "errorcode" text of the root / "errorinfo" text of "data" (empty when absent or not text).
 CString ErrorCode(const Reply& reply);
 CString ErrorInfo(const Reply& reply);
+// True when the "type" a reply echoes names `command`, whatever the case of its letters.
+bool IsReplyTo(const std::string& type, const char* command);
 
 }  // namespace proto
