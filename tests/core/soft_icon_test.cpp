@@ -22,6 +22,15 @@ std::u16string U16(const std::filesystem::path& p) {
   return std::u16string(s.begin(), s.end());  // the test folders are ASCII
 }
 
+// A shortcut to a Windows path that does not exist here, storing `icon` as its icon location.
+qxtest::LnkSpec ElsewhereWithIcon(const std::filesystem::path& icon) {
+  qxtest::LnkSpec shortcut;
+  shortcut.localBasePath = "C:\\elsewhere\\";
+  shortcut.commonPathSuffix = "x.exe";
+  shortcut.iconLocation = U16(icon);
+  return shortcut;
+}
+
 class SoftIconTest : public ::testing::Test {
  protected:
   CString Lnk(const qxtest::LnkSpec& shortcut, const char* name) {
@@ -62,10 +71,7 @@ TEST_F(SoftIconTest, AProgramGetsItsOwnIcon) {
 
 TEST_F(SoftIconTest, AShortcutUsesItsIconLocationThenItsTarget) {
   // Icon location naming a program: its first group is extracted.
-  qxtest::LnkSpec withIcon;
-  withIcon.localBasePath = "C:\\elsewhere\\";
-  withIcon.commonPathSuffix = "x.exe";
-  withIcon.iconLocation = U16(Fixture("icon_named.exe"));
+  const qxtest::LnkSpec withIcon = ElsewhereWithIcon(Fixture("icon_named.exe"));
   CString iconName, baseName;
   MakeSoftIconFile(Lnk(withIcon, "Named.lnk"), iconName, baseName);
   EXPECT_EQ(baseName, CString(L"Named"));
@@ -73,10 +79,7 @@ TEST_F(SoftIconTest, AShortcutUsesItsIconLocationThenItsTarget) {
   EXPECT_TRUE(std::filesystem::exists(OwnIcon("Named.ico")));
 
   // Icon location naming an ".ico" file: copied as it is.
-  qxtest::LnkSpec withIco;
-  withIco.localBasePath = "C:\\elsewhere\\";
-  withIco.commonPathSuffix = "x.exe";
-  withIco.iconLocation = U16(Fixture("png.ico"));
+  const qxtest::LnkSpec withIco = ElsewhereWithIcon(Fixture("png.ico"));
   MakeSoftIconFile(Lnk(withIco, "Copied.lnk"), iconName, baseName);
   EXPECT_EQ(iconName, CString(L"Copied.ico"));
   EXPECT_EQ(qxtest::ReadFileBytes(OwnIcon("Copied.ico")), qxtest::ReadFileBytes(Fixture("png.ico")));
@@ -92,10 +95,7 @@ TEST_F(SoftIconTest, AShortcutUsesItsIconLocationThenItsTarget) {
 TEST_F(SoftIconTest, AFileThatLoadsAsAShortcutIsOneWhateverItsName) {
   // The target is a Windows path that does not exist here, so only the stored icon location
   // can give an icon.
-  qxtest::LnkSpec link;
-  link.localBasePath = "C:\\elsewhere\\";
-  link.commonPathSuffix = "x.exe";
-  link.iconLocation = U16(Fixture("icon_named.exe"));
+  const qxtest::LnkSpec link = ElsewhereWithIcon(Fixture("icon_named.exe"));
   qxtest::WriteFileBytes(work_.path() / "Menu.desktop.bak", "[Desktop Entry]\nExec=/bin/true\nIcon=" +
                                                                Fixture("png.ico").string() + "\n");
   struct Case {
