@@ -20,19 +20,13 @@
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
 #include "gui/qt_browser_view.h"
+#include "tests/platform/gui/start_test_gui.h"
 #include "tests/support/temp_home.h"
 #include "win32/codepage.h"
 
 using namespace DuiLib;
 
 namespace {
-
-void StartGui() {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  gui::Initialize(argc, argv);
-}
 
 class SkinWindow : public CWindowWnd {
  public:
@@ -72,7 +66,7 @@ std::wstring FileUrl(const std::filesystem::path& p) { return L"file://" + win32
 }  // namespace
 
 TEST(Gallery, SkinBuildsWithEveryTagAttributeAndPictureKnownAndPaints) {
-  StartGui();
+  qxtest::StartTestGui();
   std::vector<std::wstring> logged;
   CPaintManagerUI::SetLogSink([&](const CDuiString& line) { logged.push_back(line.str()); });
   CPaintManagerUI::SetResourcePath(win32::Utf8ToWide(QX_SOURCE_DIR "/tools/skin-gallery/skin").c_str());
@@ -95,7 +89,7 @@ TEST(Gallery, SkinBuildsWithEveryTagAttributeAndPictureKnownAndPaints) {
 }
 
 TEST(WebBrowserControl, PlainViewFollowsItsControlAndReadsFileDocuments) {
-  StartGui();
+  qxtest::StartTestGui();
   setenv("QX_PLAIN_BROWSER", "1", 1);
   qxtest::TempDir dir;
   qxtest::WriteFileBytes(dir.path() / "页面.html", "<html><body>标记 marker</body></html>");
@@ -131,7 +125,7 @@ TEST(WebBrowserControl, PlainViewFollowsItsControlAndReadsFileDocuments) {
 }
 
 TEST(WebBrowserControl, ComFaceNavigatesAndSavesTheDocumentIntoAGlobalStream) {
-  StartGui();
+  qxtest::StartTestGui();
   setenv("QX_PLAIN_BROWSER", "1", 1);
   qxtest::TempDir dir;
   qxtest::WriteFileBytes(dir.path() / "login.html", "<html><body>{\"ret\":0,\"msg\":\"登录成功\"}</body></html>");
@@ -189,7 +183,7 @@ class HandOverRecorder : public QTextBrowser {
 }  // namespace
 
 TEST(WebBrowserControl, WebEngineLoadsPagesButHandsNoAddressToOtherPrograms) {
-  StartGui();
+  qxtest::StartTestGui();
   // The engine's sandbox cannot run as root; these pages are the test's own files.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   ASSERT_TRUE(gui::WebEngineUsable());

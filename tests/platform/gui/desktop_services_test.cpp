@@ -20,6 +20,7 @@
 #include "gui/qt_desktop_services.h"
 #include "mfc/afx.h"
 #include "mfc/afxwin.h"
+#include "tests/platform/gui/start_test_gui.h"
 #include "tests/support/temp_home.h"
 #include "win32/windows.h"
 
@@ -28,10 +29,7 @@ namespace {
 class DesktopServices : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_gui";
-    static char* argv[] = {name, nullptr};
-    gui::Initialize(argc, argv);
+    qxtest::StartTestGui();
   }
 };
 

@@ -7,6 +7,7 @@
 #include "gui/gui.h"
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
+#include "tests/platform/gui/start_test_gui.h"
 
 using namespace DuiLib;
 
@@ -39,10 +40,7 @@ class EditWindow : public CWindowWnd, public INotifyUI {
 }  // namespace
 
 TEST(NativeEdit, TypingRaisesTextChangedButCodeDoesNotAndReturnIsReported) {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  gui::Initialize(argc, argv);
+  qxtest::StartTestGui();
   EditWindow w;
   HWND hwnd = w.Create(nullptr, L"edit", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 80);
   ASSERT_NE(hwnd, nullptr);

@@ -7,6 +7,7 @@
 #include "gui/gui.h"
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
+#include "tests/platform/gui/start_test_gui.h"
 #include "tests/support/temp_home.h"
 #include "win32/windows.h"
 
@@ -48,10 +49,7 @@ struct Probe {
 class WindowSystem : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    static int argc = 1;
-    static char name[] = "test_gui";
-    static char* argv[] = {name, nullptr};
-    gui::Initialize(argc, argv);
+    qxtest::StartTestGui();
     WNDCLASSEXW wc;
     wc.lpfnWndProc = &Probe::Proc;
     wc.lpszClassName = L"ProbeWnd";
