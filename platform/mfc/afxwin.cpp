@@ -28,6 +28,18 @@ bool RegisterWindowClass() {
   return RegisterClassExW(&wc) != 0;
 }
 
+// Takes `remove` out of and puts `add` into the style long at `index` (GWL_STYLE or
+// GWL_EXSTYLE). FALSE when that changes nothing; otherwise, with `flags`, the frame is
+// refreshed through SetWindowPos (keeping size, place, z-order and activation).
+BOOL ModifyStyleLong(HWND hwnd, int index, DWORD remove, DWORD add, UINT flags) {
+  DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd, index));
+  DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  SetWindowLongW(hwnd, index, static_cast<LONG>(changed));
+  if (flags) ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  return TRUE;
+}
+
 void Attach(HWND hwnd, CWnd* wnd) {
   std::lock_guard<std::mutex> lock(g_mapLock);
   WindowMap()[hwnd] = wnd;
@@ -123,21 +135,11 @@ CMenu* CWnd::GetSystemMenu(BOOL revert) {
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
-  DWORD style = GetStyle();
-  DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  SetWindowLongW(m_hWnd, GWL_STYLE, static_cast<LONG>(changed));
-  if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  return TRUE;
+  return ModifyStyleLong(m_hWnd, GWL_STYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
-  DWORD style = GetExStyle();
-  DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  SetWindowLongW(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(changed));
-  if (flags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  return TRUE;
+  return ModifyStyleLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 DWORD CWnd::GetStyle() const { return static_cast<DWORD>(GetWindowLongW(m_hWnd, GWL_STYLE)); }
