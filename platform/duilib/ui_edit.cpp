@@ -64,15 +64,6 @@ void CEditUI::SetSelAll() {
 
 void CEditUI::SetReplaceSel(LPCTSTR replace) { SetText(GetText() + replace); }
 
-RECT CEditUI::FieldRect() const {
-  RECT rc = m_rcItem;
-  rc.left += m_rcTextPadding.left;
-  rc.right -= m_rcTextPadding.right;
-  rc.top += m_rcTextPadding.top;
-  rc.bottom -= m_rcTextPadding.bottom;
-  return rc;
-}
-
 void CEditUI::ShowNativeEdit() {
   if (m_field || !m_pManager || !IsEnabled() || !IsVisible()) return;
   win32::Graphics* g = win32::GetGraphics();
@@ -105,7 +96,7 @@ void CEditUI::ShowNativeEdit() {
   m_field->SetPassword(m_bPasswordMode, m_cPasswordChar);
   m_field->SetReadOnly(m_bReadOnly);
   m_field->SetText(m_sText.str());
-  m_field->SetGeometry(FieldRect());
+  m_field->SetGeometry(TextRect());
   m_field->Focus();
   if (m_bSelAllOnShow) {
     m_field->SelectAll();
@@ -124,7 +115,7 @@ void CEditUI::CloseNativeEdit() {
 
 void CEditUI::SetPos(RECT rc, bool needInvalidate) {
   CLabelUI::SetPos(rc, needInvalidate);
-  if (m_field) m_field->SetGeometry(FieldRect());
+  if (m_field) m_field->SetGeometry(TextRect());
 }
 
 void CEditUI::SetVisible(bool visible) {
@@ -175,7 +166,7 @@ void CEditUI::DoEvent(TEventUI& event) {
       }
       return;
     case UIEVENT_WINDOWSIZE:
-      if (m_field) m_field->SetGeometry(FieldRect());
+      if (m_field) m_field->SetGeometry(TextRect());
       return;
     default: break;
   }

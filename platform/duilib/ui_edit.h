@@ -46,7 +46,6 @@ class CEditUI : public CLabelUI {
  private:
   void ShowNativeEdit();
   void CloseNativeEdit();
-  RECT FieldRect() const;
 
   std::unique_ptr<win32::TextField> m_field;
   UINT m_uMaxChar = 255;
