@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/platform/zip/raw_zip.h"
+#include "tests/support/raw_zip.h"
 #include "tests/support/temp_home.h"
 #include "win32/codepage.h"
 
