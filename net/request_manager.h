@@ -17,34 +17,12 @@
 
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
+#include "net/request_info.h"
 #include "win32/types.h"
 
 class CTabPageBase;
 
 #define WM_REQUEST_DONE 3024
-
-class CCommunInfo {
- public:
-  int m_nReceiverCode = 0;
-  int m_nSubCode = 0;
-  CString m_strName;
-  CString m_strUrl;
-  CString m_strBody;
-  CString m_strReply;
-  int m_bUtf8 = 0;
-};
-
-class CRequestInfo {
- public:
-  CRequestInfo() = default;
-  CRequestInfo(const CRequestInfo&) = delete;
-  CRequestInfo& operator=(const CRequestInfo&) = delete;
-  virtual ~CRequestInfo();  // deletes its requests
-
-  CArray<CCommunInfo*, CCommunInfo*> m_arrCommunInfo;
-  CTabPageBase* m_pReceiver = nullptr;  // not owned
-  int m_bSuccess = 0;                   // the result of the batch's last request
-};
 
 class CRequestManager {
  public:

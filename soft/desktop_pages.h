@@ -1,12 +1,8 @@
 #pragma once
-// Rows and pages of the own-software desktop, and the page operator that owns them.
-//
-// A row (skin "OwnSoft_SimPage_Row.xml") holds up to 5 items: child 0 of its control is the
-// tile holder, child 1 the folder area (its child 0 holds the folder arrow at index 0, its
-// child 1 the folder panel, a tile layout). A page (skin "OwnSoft_SimPage.xml") holds up to 3
-// rows and has its page-change button ("OwnSoft_PageButton.xml") in the page bar. The operator
-// owns up to 14 pages, lays items out, switches and animates pages, opens and closes folders,
-// answers hit tests, and loads and saves the desktop in SoftInfo\SoftIndex.xml.
+// The page operator of the own-software desktop and the tiles of its items. The operator owns
+// up to 14 pages (sim_page.h) of rows (sim_row_info.h), lays items out, switches and animates
+// pages, opens and closes folders, answers hit tests, and loads and saves the desktop in
+// SoftInfo\SoftIndex.xml.
 //
 // Points are client coordinates of the main frame window. UI thread only; the animations block
 // it (a pause between steps, replaceable for tests).
@@ -16,54 +12,8 @@
 
 #include "duilib/UIlib.h"
 #include "soft/desktop_items.h"
-
-class COwnSoft_SimRowInfo {
- public:
-  static constexpr int kMaxItems = 5;
-
-  explicit COwnSoft_SimRowInfo(DuiLib::CContainerUI* control) : m_pControl(control) {}
-  COwnSoft_SimRowInfo(const COwnSoft_SimRowInfo&) = delete;
-  COwnSoft_SimRowInfo& operator=(const COwnSoft_SimRowInfo&) = delete;
-  // Deletes the items and removes the row control from its parent.
-  virtual ~COwnSoft_SimRowInfo();
-
-  // 1, or 0 when the row holds 5: appends the item and puts its visible tile into the holder.
-  int AddItem(COwnSoft_ItemBase* item);
-
-  DuiLib::CContainerUI* GetTileHolder() const;
-  DuiLib::CContainerUI* GetFolderArea() const;
-  DuiLib::CTileLayoutUI* GetFolderPanel() const;
-  DuiLib::CControlUI* GetFolderArrow() const;
-
-  DuiLib::CContainerUI* m_pControl;
-  CArray<COwnSoft_ItemBase*, COwnSoft_ItemBase*> m_arrItems;
-};
-
-class COwnSoft_SimPage {
- public:
-  static constexpr int kMaxRows = 3;
-  static constexpr int kMaxItems = kMaxRows * COwnSoft_SimRowInfo::kMaxItems;
-
-  COwnSoft_SimPage(COwnSoft_PageOpr* owner, DuiLib::CContainerUI* control, DuiLib::COptionUI* button)
-      : m_pOwner(owner), m_pControl(control), m_pButton(button) {}
-  COwnSoft_SimPage(const COwnSoft_SimPage&) = delete;
-  COwnSoft_SimPage& operator=(const COwnSoft_SimPage&) = delete;
-  // Deletes the rows and removes the page control and its button from their parents.
-  virtual ~COwnSoft_SimPage();
-
-  // A new row, or null when the page has 3.
-  COwnSoft_SimRowInfo* AddRow();
-  // Reads the items of one page element (at most 15); 1.
-  int LoadFromXml(IXMLDOMDocument* doc, IXMLDOMNode* element);
-  int GetItemCount() const;
-  // The items in row and tile order.
-  std::vector<COwnSoft_ItemBase*> GetItems() const;
-
-  COwnSoft_PageOpr* m_pOwner;
-  CArray<COwnSoft_SimRowInfo*, COwnSoft_SimRowInfo*> m_arrRows;
-  DuiLib::CContainerUI* m_pControl;
-  DuiLib::COptionUI* m_pButton;
-};
+#include "soft/sim_page.h"
+#include "soft/sim_row_info.h"
 
 // The tile of a new item, built from "OwnSoft_SoftButton.xml" without a parent; null when the
 // skin is missing.
