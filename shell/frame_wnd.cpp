@@ -9,7 +9,7 @@
 #include "core/settings.h"
 #include "net/run_soft_info.h"
 #include "shell/callback_message.h"
-#include "shell/download_registry.h"
+#include "core/download_registry.h"
 #include "shell/menu_wnd.h"
 #include "shell/placeholder_pages.h"
 #include "shell/qxdeskhive_dlg.h"

@@ -5,7 +5,7 @@
 #include "net/interface2net.h"
 #include "net/run_soft_info.h"
 #include "net/ui_hooks.h"
-#include "shell/download_registry.h"
+#include "core/download_registry.h"
 #include "shell/frame_wnd.h"
 #include "shell/qxdeskhive_app.h"
 #include "shell/shell_globals.h"

@@ -8,7 +8,7 @@
 #include "core/general_helpers.h"
 #include "core/settings.h"
 #include "shell/callback_message.h"
-#include "shell/download_registry.h"
+#include "core/download_registry.h"
 #include "shell/frame_wnd.h"
 #include "duilib/ui_button_ex.h"
 #include "shell/menu_wnd.h"
