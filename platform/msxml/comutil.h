@@ -7,17 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "win32/guid.h"
 #include "win32/types.h"
 
-struct GUID {
-  DWORD Data1 = 0;
-  WORD Data2 = 0;
-  WORD Data3 = 0;
-  BYTE Data4[8] = {};
-  bool operator==(const GUID& o) const {
-    return Data1 == o.Data1 && Data2 == o.Data2 && Data3 == o.Data3 && std::memcmp(Data4, o.Data4, 8) == 0;
-  }
-};
 using CLSID = GUID;
 using IID = GUID;
 using REFIID = const IID&;
