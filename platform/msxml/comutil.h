@@ -70,10 +70,10 @@ HRESULT OleRun(IUnknown* object);
 class _bstr_t {
  public:
   _bstr_t() = default;
-  _bstr_t(const wchar_t* text) : s_(text ? text : L"") {}           // NOLINT
-  _bstr_t(const char* ansi);                                          // NOLINT
-  _bstr_t(const std::wstring& text) : s_(text) {}                     // NOLINT
-  _bstr_t(BSTR text, bool copy) : s_(text ? text : L"") {             // takes or copies a BSTR
+  _bstr_t(const wchar_t* text) : s_(text ? text : L"") {}  // NOLINT
+  _bstr_t(const char* ansi);                               // NOLINT
+  _bstr_t(const std::wstring& text) : s_(text) {}          // NOLINT
+  _bstr_t(BSTR text, bool copy) : s_(text ? text : L"") {  // takes or copies a BSTR
     if (!copy) SysFreeString(text);
   }
   operator const wchar_t*() const { return s_.c_str(); }  // NOLINT
@@ -107,12 +107,21 @@ std::wstring VariantText(const VARIANT& value);
 class _variant_t : public VARIANT {
  public:
   _variant_t() = default;
-  _variant_t(const wchar_t* text) { SetText(text ? text : L""); }   // NOLINT
-  _variant_t(const _bstr_t& text) { SetText(text.str()); }          // NOLINT
-  _variant_t(const std::wstring& text) { SetText(text); }           // NOLINT
-  _variant_t(long value) { vt = VT_I4; lVal = static_cast<LONG>(value); }  // NOLINT
-  _variant_t(int value) { vt = VT_I4; lVal = value; }               // NOLINT
-  _variant_t(bool value) { vt = VT_BOOL; boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; }  // NOLINT
+  _variant_t(const wchar_t* text) { SetText(text ? text : L""); }  // NOLINT
+  _variant_t(const _bstr_t& text) { SetText(text.str()); }         // NOLINT
+  _variant_t(const std::wstring& text) { SetText(text); }          // NOLINT
+  _variant_t(long value) {
+    vt = VT_I4;
+    lVal = static_cast<LONG>(value);
+  }  // NOLINT
+  _variant_t(int value) {
+    vt = VT_I4;
+    lVal = value;
+  }  // NOLINT
+  _variant_t(bool value) {
+    vt = VT_BOOL;
+    boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  }  // NOLINT
   std::wstring AsText() const { return VariantText(*this); }
 
  private:

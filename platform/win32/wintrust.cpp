@@ -93,7 +93,7 @@ bool DerElement(const unsigned char* p, long size, long* headerLength, long* tot
   long length = 0;
   int tag = 0, xclass = 0;
   int flags = ASN1_get_object(&cursor, &length, &tag, &xclass, size);
-  if (flags & 0x80) return false;              // damaged header
+  if (flags & 0x80) return false;                       // damaged header
   if (flags == (V_ASN1_CONSTRUCTED | 1)) return false;  // indefinite length: not DER
   *headerLength = static_cast<long>(cursor - p);
   *totalLength = *headerLength + length;
@@ -176,19 +176,15 @@ StorePtr MakeTrustStore() {
 
 LONG ChainResult(int error) {
   switch (error) {
-    case X509_V_OK:
-      return ERROR_SUCCESS;
+    case X509_V_OK: return ERROR_SUCCESS;
     case X509_V_ERR_CERT_HAS_EXPIRED:
-    case X509_V_ERR_CERT_NOT_YET_VALID:
-      return CERT_E_EXPIRED;
+    case X509_V_ERR_CERT_NOT_YET_VALID: return CERT_E_EXPIRED;
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
     case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
-    case X509_V_ERR_CERT_UNTRUSTED:
-      return CERT_E_UNTRUSTEDROOT;
-    default:
-      return CERT_E_CHAINING;
+    case X509_V_ERR_CERT_UNTRUSTED: return CERT_E_UNTRUSTEDROOT;
+    default: return CERT_E_CHAINING;
   }
 }
 
@@ -241,7 +237,9 @@ LONG VerifyAuthenticodeBytes(const unsigned char* data, std::size_t size, std::s
     return Fail(CERT_E_CHAINING, reason, "chain check could not start");
   if (X509_verify_cert(ctx.get()) != 1) {
     LONG result = ChainResult(X509_STORE_CTX_get_error(ctx.get()));
-    if (reason) *reason = std::string("signer not trusted: ") + X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
+    if (reason)
+      *reason =
+          std::string("signer not trusted: ") + X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
     return result;
   }
   if ((X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))

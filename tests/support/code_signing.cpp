@@ -31,10 +31,11 @@ TestSigningCa::TestSigningCa(const std::filesystem::path& folder, const std::str
             "ca.key' -CAcreateserial -days 30 -extfile '" + f + "leaf.ext' -out '" + f + "signer.pem'");
 }
 
-bool TestSigningCa::Sign(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& hash) const {
+bool TestSigningCa::Sign(const std::filesystem::path& in, const std::filesystem::path& out,
+                         const std::string& hash) const {
   std::filesystem::remove(out);
-  return Run("osslsigncode sign -h " + hash + " -certs " + Quote(folder_ / "signer.pem") + " -ac " +
-             Quote(CaFile()) + " -key " + Quote(folder_ / "signer.key") + " -in " + Quote(in) + " -out " + Quote(out));
+  return Run("osslsigncode sign -h " + hash + " -certs " + Quote(folder_ / "signer.pem") + " -ac " + Quote(CaFile()) +
+             " -key " + Quote(folder_ / "signer.key") + " -in " + Quote(in) + " -out " + Quote(out));
 }
 
 }  // namespace qxtest

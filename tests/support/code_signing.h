@@ -18,7 +18,8 @@ class TestSigningCa {
   std::filesystem::path CaFile() const { return folder_ / "ca.pem"; }
   // Copies `in` signed with the leaf to `out`; false when osslsigncode fails. `hash` is "sha256"
   // or "sha1".
-  bool Sign(const std::filesystem::path& in, const std::filesystem::path& out, const std::string& hash = "sha256") const;
+  bool Sign(const std::filesystem::path& in, const std::filesystem::path& out,
+            const std::string& hash = "sha256") const;
 
  private:
   std::filesystem::path folder_;

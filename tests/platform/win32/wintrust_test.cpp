@@ -37,7 +37,8 @@ class WinTrustTest : public ::testing::Test {
     delete dir_;
   }
   void SetUp() override {
-    if (!dir_ || !trusted_->ok() || !stranger_->ok() || !wrongUsage_->ok()) GTEST_SKIP() << "openssl/osslsigncode missing";
+    if (!dir_ || !trusted_->ok() || !stranger_->ok() || !wrongUsage_->ok())
+      GTEST_SKIP() << "openssl/osslsigncode missing";
     setenv("QX_TRUST_STORE_DIR", (dir_->path() / "store").c_str(), 1);
   }
   void TearDown() override { unsetenv("QX_TRUST_STORE_DIR"); }
