@@ -357,5 +357,3 @@ std::string GetContentType(const std::string& path) {
   }
   return "application/octet-stream";
 }
-
-size_t ContentTypeCount() { return ContentTypes().size(); }

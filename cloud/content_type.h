@@ -2,10 +2,6 @@
 // (compared exactly, with case); "application/octet-stream" for any other extension.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 std::string GetContentType(const std::string& path);
-
-// How many extensions the table knows.
-size_t ContentTypeCount();

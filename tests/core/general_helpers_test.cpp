@@ -90,7 +90,7 @@ TEST(FormatSpeed, SwitchesToMegabytesAbove1000KilobytesPerSecond) {
   }
 }
 
-TEST(TextConversion, AnsiIsGbkAndBuffersAreTheDocumentedSize) {
+TEST(TextConversion, AnsiIsGbkAndAnUnmappableCharacterBecomesAQuestionMark) {
   wchar_t* wide = AnsiToWide("\xD6\xD0\xCE\xC4 ok");  // 中文 ok in GBK
   EXPECT_STREQ(wide, L"中文 ok");
   delete[] wide;

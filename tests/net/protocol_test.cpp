@@ -83,25 +83,9 @@ TEST_F(Protocol, ServerUrlTable) {
   }
 }
 
-TEST_F(Protocol, BuildersCarryTheDocumentedMembers) {
+// The exact bodies of every builder are in request_tables_test.cpp; these are the refusals.
+TEST_F(Protocol, BuildersRefuseWhatCannotBeSent) {
   CString body, address;
-  Json::Value v;
-  net_->BuildNewsRequest(5, 77, body, address);
-  ASSERT_TRUE(proto::ParseJson(DecodedJson(body), v));
-  EXPECT_EQ(v["type"].asString(), "getnews");
-  EXPECT_EQ(v["data"]["count"].asInt(), 12);
-  EXPECT_EQ(v["data"]["release"].asInt(), 3);
-  EXPECT_EQ(v["data"]["newsid"].asInt(), 77);
-  net_->BuildFaqTypeRequest(9, body, address);
-  ASSERT_TRUE(proto::ParseJson(DecodedJson(body), v));
-  EXPECT_FALSE(v.isMember("sessionid"));
-  net_->BuildRecommendSoftRequest(body, address);
-  ASSERT_TRUE(proto::ParseJson(DecodedJson(body), v));
-  EXPECT_EQ(v["data"]["softids"].asString(), "999");
-  net_->BuildPushRequest(body, address);
-  ASSERT_TRUE(proto::ParseJson(DecodedJson(body), v));
-  EXPECT_EQ(v["sessionid"].asString(), "");
-  EXPECT_EQ(v["data"]["cid"].asString(), "");
   EXPECT_EQ(net_->BuildUpdateUserInfoRequest(L"a", L"b", L"n", body, address), 0);  // nobody logged in
   // A password with a character that has no GBK form is refused, not sent altered.
   EXPECT_EQ(net_->BuildLoginRequest(body, address, L"a@b.c", L"pass\u00e9\u0e01"), 0);

@@ -227,8 +227,14 @@ TEST_F(HostDialogTest, AMalformedMainSkinGivesAnEmptyFrameALogLineAndACleanEnd) 
 
 TEST_F(HostDialogTest, AnUnreadableSettingsFileCountsAsCloseModeZero) {
   qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini", std::string("\xff\xfe\x00[\x01\x02garbage\x00\x00\xd8", 13));
-  RunDialog([](CQXDeskhive_WndDlg& d) { d.PostMessage(WM_CLOSE); });
-  SUCCEED() << "the close ended the program";
+  bool keptOpen = false;
+  RunDialog([&keptOpen](CQXDeskhive_WndDlg& d) {
+    d.SendMessage(WM_CLOSE);
+    // Close mode 0 ends the modal run; any other mode hides or minimises the window instead.
+    keptOpen = !d.IsWindowVisible() || d.IsIconic();
+    if (keptOpen) d.EndDialog(IDCANCEL);  // ends the run the close left going
+  });
+  EXPECT_FALSE(keptOpen) << "the close did not end the program";
 }
 
 TEST_F(HostDialogTest, ADataFolderThatCannotBeMadeDoesNotStopTheStart) {

@@ -4,13 +4,26 @@
 #include "win32/windows.h"
 
 TEST(CriticalSection, IsRecursiveForItsOwner) {
-  CRITICAL_SECTION cs;
-  InitializeCriticalSection(&cs);
-  EnterCriticalSection(&cs);
-  EnterCriticalSection(&cs);  // would deadlock if not recursive
-  LeaveCriticalSection(&cs);
-  LeaveCriticalSection(&cs);
-  DeleteCriticalSection(&cs);
+  // A lock that is not recursive would block its owner's second enter for good, so the owner is a
+  // thread of its own and the test waits a bounded time for it to finish.
+  auto* cs = new CRITICAL_SECTION;  // left behind if the owner stays blocked
+  InitializeCriticalSection(cs);
+  HANDLE owner = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        auto* section = static_cast<LPCRITICAL_SECTION>(p);
+        EnterCriticalSection(section);
+        EnterCriticalSection(section);
+        LeaveCriticalSection(section);
+        LeaveCriticalSection(section);
+        return 1;
+      },
+      cs, 0, nullptr);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_EQ(WaitForSingleObject(owner, 10000), WAIT_OBJECT_0) << "the owner's second enter blocked";
+  CloseHandle(owner);
+  DeleteCriticalSection(cs);
+  delete cs;
 }
 
 namespace {
