@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "duilib/ui_container.h"
@@ -36,6 +37,16 @@ bool IsAbsolute(const CDuiString& name) {
   return name.GetLength() > 0 && (name[0] == L'/' || name[0] == L'\\' || (name.GetLength() > 1 && name[1] == L':'));
 }
 
+// A file name folded for a comparison without regard to case: through the layer's own UTF-8
+// decoder, never the locale's (which throws on bytes it does not know). A name that is not valid
+// UTF-8 has no folded form and only ever matches itself exactly.
+std::optional<std::wstring> FoldedName(const std::string& name) {
+  std::wstring wide = win32::FromSystemPath(name);
+  if (win32::WideToUtf8(wide) != name) return std::nullopt;
+  for (auto& c : wide) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+  return wide;
+}
+
 // Finds `relative` under `base` with every path step matched without regard to case.
 std::filesystem::path FindNoCase(const std::filesystem::path& base, const std::filesystem::path& relative) {
   std::filesystem::path current = base;
@@ -46,13 +57,11 @@ std::filesystem::path FindNoCase(const std::filesystem::path& base, const std::f
       current = exact;
       continue;
     }
+    const std::optional<std::wstring> want = FoldedName(step.string());
+    if (!want) return {};
     bool found = false;
-    std::wstring want = step.wstring();
-    for (auto& c : want) c = static_cast<wchar_t>(std::towlower(c));
     for (const auto& entry : std::filesystem::directory_iterator(current, ec)) {
-      std::wstring have = entry.path().filename().wstring();
-      for (auto& c : have) c = static_cast<wchar_t>(std::towlower(c));
-      if (have == want) {
+      if (FoldedName(entry.path().filename().string()) == want) {
         current = entry.path();
         found = true;
         break;

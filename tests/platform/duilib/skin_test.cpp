@@ -4,6 +4,7 @@
 
 #include "duilib/UIlib.h"
 #include "tests/support/temp_home.h"
+#include "win32/codepage.h"
 
 using namespace DuiLib;
 
@@ -251,4 +252,24 @@ TEST(Skin, AModalWindowMayDeleteItselfWhenItCloses) {
   box->Close(7);
   EXPECT_EQ(box->ShowModal(), 7u);  // the loop ends on the window, never touching the freed object
   EXPECT_TRUE(deleted);
+}
+
+TEST(Skin, ResourceFilesWithNonAsciiNamesAreFoundWithoutRegardToCase) {
+  qxtest::TempDir dir;
+  qxtest::WriteFileBytes(dir.path() / "图标.png", "a");
+  qxtest::WriteFileBytes(dir.path() / "Logo.PNG", "b");
+  qxtest::WriteFileBytes(dir.path() / "\xcd\xbc\xb1\xea.png", "c");  // a GBK name: not UTF-8
+  const std::wstring folder = win32::FromSystemPath(dir.path().string());
+  CPaintManagerUI::SetResourcePath((folder + L"/").c_str());
+  struct Case {
+    const wchar_t* asked;
+    std::wstring found;
+  } cases[] = {
+      {L"图标.PNG", folder + L"/图标.png"},
+      {L"logo.png", folder + L"/Logo.PNG"},
+      {L"图表.png", L""},
+      {L"missing.png", L""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CPaintManagerUI::ResolveResourceFile(c.asked).str(), c.found) << c.asked;
 }
