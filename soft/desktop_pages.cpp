@@ -1,6 +1,7 @@
 #include "soft/desktop_pages.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
 
 #include "soft/detection_peer.h"
@@ -156,9 +157,10 @@ std::vector<COwnSoft_ItemBase*> COwnSoft_SimPage::GetItems() const {
 // ---- The operator: building ----
 
 COwnSoft_PageOpr::~COwnSoft_PageOpr() {
-  // Only a desktop that was built from the file (or in its place) may replace the file: one that
-  // never got that far would write an empty desktop over the user's.
-  if (m_bInitialised) SaveSoftIndex();
+  // Only a desktop that was wholly built from the file (or in its place) may replace the file: one
+  // that never got that far would write part of the user's desktop over all of it. Nor does a
+  // desktop torn down by an exception save: whatever went wrong may have left it half changed.
+  if (m_bInitialised && std::uncaught_exceptions() == 0) SaveSoftIndex();
   m_pOpenFolder = nullptr;
   for (COwnSoft_SimPage* page : m_arrPages) delete page;
   m_arrPages.RemoveAll();
@@ -168,7 +170,6 @@ CPaintManagerUI* COwnSoft_PageOpr::GetManager() const { return m_pContainer ? m_
 
 int COwnSoft_PageOpr::Init(CContainerUI* container) {
   m_pContainer = container;
-  m_bInitialised = true;
   if (!LoadSoftIndex()) BuildFromDetectedProducts();
   if (m_arrPages.IsEmpty()) AddPage();
   for (int i = 0; i < m_arrPages.GetSize(); ++i) m_arrPages[i]->m_pControl->SetVisible(i == 0);
@@ -177,6 +178,7 @@ int COwnSoft_PageOpr::Init(CContainerUI* container) {
     if (m_arrPages[0]->m_pButton) m_arrPages[0]->m_pButton->Selected(true, false);
   }
   LayoutPageButtons();
+  m_bInitialised = true;
   return 1;
 }
 

@@ -115,7 +115,7 @@ class COwnSoft_PageOpr {
   COwnSoft_FolderInfo* m_pOpenFolder = nullptr;
   COwnSoft_ItemBase* m_pDropTargetFolder = nullptr;
   COwnSoft_ItemBase* m_pSelectedItem = nullptr;
-  bool m_bInitialised = false;  // Init has run: the exit save may replace the file
+  bool m_bInitialised = false;  // Init has built the whole desktop: the exit save may replace the file
 
  private:
   void SlidePages(COwnSoft_SimPage* from, COwnSoft_SimPage* to, bool forward, int distance);

@@ -35,7 +35,9 @@ int GetSoftIconPath(CString& path, CDesktopSoftRecord& record) {
     path = GetSysIconDir() + ico;
     record.IconPath = ico;
   }
-  if (!IsExistingFile(path)) {
+  // Only a catalogue product's icon is fetched: it has its place in the icon folder. A user
+  // program's picture is a skin name, and a fetch would write it wherever the process stands.
+  if (record.SoftType != kUserSoftType && !IsExistingFile(path)) {
     CString url;
     CInterface2Net* net = CInterface2Net::GetInstance();
     if (net && net->GetCategorysList().FindSoftIcoUrl(record.SoftType, url) && !url.IsEmpty()) {

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 
+#include "net/categorys_list.h"
 #include "soft/detection_peer.h"
 #include "tests/soft/desktop_fixture.h"
 #include "win32/files.h"
@@ -266,6 +268,59 @@ TEST_F(SoftIndex, AFailedOrKilledSaveLeavesTheOldFileWhole) {
   waitpid(child, &status, 0);
   close(pipeFds[0]);
   EXPECT_EQ(qxtest::ReadFileBytes(SoftIndexFile()), large);
+}
+
+// The catalogue holds products 1001..1004; 1002 names its icon in Chinese, which is neither a
+// skin picture nor in the icon folder.
+void AddCatalogueWithAChineseIconName() {
+  CQXCategorysList& list = CInterface2Net::GetInstance()->GetCategorysList();
+  auto* first = new CQXCategorysList::CQXCategorysInfo;
+  auto* second = new CQXCategorysList::CQXSecondCategoryInfo;
+  for (int id = 1001; id <= 1004; ++id) {
+    auto* s = new CQXCategorysList::CQX_SimSoftInfo;
+    s->id = id;
+    s->ico = id == 1002 ? W("图标.png") : W("p" + std::to_string(id) + ".ico");
+    second->m_arrSoft.Add(s);
+  }
+  first->m_arrSecond.Add(second);
+  list.m_arrCategory.Add(first);
+}
+
+TEST_F(SoftIndex, AChineseIconNameKeepsTheDesktopWholeOverManyStarts) {
+  AddCatalogueWithAChineseIconName();
+  std::string xml = "<?xml version='1.0' encoding='GB2312'?>\n<SoftIndex>\n  <Page>\n";
+  for (int id = 1001; id <= 1004; ++id)
+    xml += "    <SoftInfo Area=\"全国\" Version=\"1\" RunPath=\"" + U(Program("p" + std::to_string(id))) +
+           "\" IconPath=\"old.ico\" SoftType=\"" + std::to_string(id) + "\" SoftName=\"产品\"/>\n";
+  xml += "  </Page>\n</SoftIndex>\n";
+  qxtest::WriteFileBytes(SoftIndexFile(), Gbk(xml));
+  for (int start = 0; start < 3; ++start) {
+    MakeWindow();
+    opr_ = std::make_unique<COwnSoft_PageOpr>();
+    ASSERT_EQ(opr_->Init(window_->desktop), 1) << start;
+    ASSERT_EQ(opr_->m_arrPages.GetSize(), 1) << start;
+    EXPECT_EQ(opr_->m_arrPages[0]->GetItemCount(), 4) << start;
+    opr_.reset();  // the exit save
+    DestroyWindow(window_->GetHWND());
+  }
+}
+
+TEST_F(SoftIndex, AnExceptionThatUnwindsTheDesktopLeavesItsFileAsItWas) {
+  MakeWindow();
+  std::string xml = "<?xml version='1.0' encoding='GB2312'?>\n<SoftIndex>\n <Page>\n  <SoftInfo Area=\"\" Version=\"\" "
+                    "RunPath=\"" + U(Program("a")) + "\" IconPath=\"x.ico\" SoftType=\"-1000\" SoftName=\"a\"/>\n"
+                    " </Page>\n</SoftIndex>\n";
+  qxtest::WriteFileBytes(SoftIndexFile(), Gbk(xml));
+  try {
+    COwnSoft_PageOpr desktop;
+    ASSERT_EQ(desktop.Init(window_->desktop), 1);
+    COwnSoftItemList items, none;
+    items.Add(NewProgram("later"));
+    ASSERT_EQ(desktop.FlowItems(desktop.m_arrPages[0], items, none, COwnSoft_PageOpr::kFlowGrowing), 1);
+    throw std::runtime_error("unexpected");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(qxtest::ReadFileBytes(SoftIndexFile()), Gbk(xml));
 }
 
 }  // namespace

@@ -151,6 +151,10 @@ TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
   add(1001, "qxwriter.png", server.BaseUrl() + "/icons/qxwriter.png");
   add(1002, "..\\..\\evil.png", server.BaseUrl() + "/icons/qxsheet.png");
   add(1003, "gone.ico", server.BaseUrl() + "/icons/none.ico");
+  add(kUserSoftType, "SoftLogIcon.png", server.BaseUrl() + "/icons/qxsheet.png");
+  qxtest::TempDir workingDir;
+  const fs::path startedIn = fs::current_path();
+  fs::current_path(workingDir.path());
   first->m_arrSecond.Add(second);
   list.m_arrCategory.Add(first);
 
@@ -192,6 +196,8 @@ TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
   EXPECT_FALSE(fs::exists(data + "SysIcon/gone.ico"));
   EXPECT_FALSE(fs::exists(env_.home() / "Documents" / "evil.png"));
   EXPECT_FALSE(fs::exists(data + "../evil.png"));
+  fs::current_path(startedIn);
+  EXPECT_TRUE(fs::is_empty(workingDir.path())) << "nothing is written where the process stands";
   server.Stop();
 }
 
