@@ -254,7 +254,9 @@ bool GetAutoLogin() {
 
 int WriteRunLog(const CString& text, UINT code) {
   CQXRITICAL_SECTION_Lock lock(GetSettingsLock());
-  CString path = GetUserDataDir() + L"boxRun.log";
+  const CString dataDir = GetUserDataDir();
+  if (dataDir.IsEmpty()) return 0;  // no data folder: the log has no place, and never the working folder
+  CString path = dataDir + L"boxRun.log";
 
   if (!IsExistingFile(path)) {
     HANDLE created = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,

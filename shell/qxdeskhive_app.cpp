@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <exception>
 
+#include "core/general_helpers.h"
 #include "core/settings.h"
 #include "duilib/UIlib.h"
+#include "mfc/afxmsgbox.h"
 #include "msxml/comutil.h"
 #include "shell/qxdeskhive_dlg.h"
 #include "shell/running_copy.h"
@@ -17,6 +19,7 @@
 namespace {
 
 constexpr int kGuardedFaultExitCode = 70;
+constexpr int kNoDataFolderExitCode = 73;  // EX_CANTCREAT: the data folder cannot be had
 
 // The program's own file name, as the process snapshot shows it.
 std::wstring OwnExeName() { return win32::Utf8ToWide(win32::ProcessExeName(static_cast<int>(GetCurrentProcessId()))); }
@@ -29,6 +32,21 @@ void SetChineseLocale() {
 }
 
 }  // namespace
+
+bool HaveUserDataFolder() {
+  const CString dataDir = GetUserDataDir();
+  if (!dataDir.IsEmpty()) {
+    CreateDirectoryW(dataDir, nullptr);
+    const DWORD attributes = GetFileAttributesW(dataDir);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return true;
+  }
+  // Without its folder the program has nowhere to keep the user's files, and it writes nothing
+  // anywhere else (not even its run log).
+  CString text = L"无法创建数据文件夹, 程序无法启动。";
+  if (!dataDir.IsEmpty()) text += L"\n" + dataDir;
+  AfxMessageBox(text, MB_OK | MB_ICONERROR);
+  return false;
+}
 
 CQXDeskhive_WndApp::CQXDeskhive_WndApp() : CWinApp(QX_PRODUCT_TITLE) {}
 
@@ -116,6 +134,10 @@ void RunMainDialog(CQXDeskhive_WndApp* app) {
 BOOL CQXDeskhive_WndApp::InitInstance() {
   InitSettingsLock();
   SetChineseLocale();
+  if (!HaveUserDataFolder()) {
+    m_nExitCode = kNoDataFolderExitCode;
+    return FALSE;
+  }
   // Common controls and ActiveX control containment: the control library draws every control.
   CWinApp::InitInstance();
   AfxEnableControlContainer();

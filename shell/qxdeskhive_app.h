@@ -37,4 +37,7 @@ bool FindRunningInstance(PROCESSENTRY32W& entry);
 // Restores, raises and activates the window of process `lParam` whose text is the product title.
 BOOL CALLBACK ActivateInstanceWindowProc(HWND hwnd, LPARAM lParam);
 void RunMainDialog(CQXDeskhive_WndApp* app);
+// True when the user's data folder is there or could be made; otherwise a message box says that
+// the program cannot start, and the caller ends it without writing anything.
+bool HaveUserDataFolder();
 void RunHostDialog(CQXDeskhive_WndApp* app);

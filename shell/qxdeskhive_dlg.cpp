@@ -61,10 +61,12 @@ BOOL CQXDeskhive_WndDlg::OnInitDialog() {
   // The About entry comes from string resource 101, which this build does not carry.
 
   CString dataDir = GetUserDataDir();
-  if (!dataDir.IsEmpty() && GetFileAttributesW(dataDir) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(dataDir, nullptr);
-  CStringArray seeds;
-  GetSeedFolders(seeds);
-  CopyFolderFiles(seeds, dataDir);
+  if (!dataDir.IsEmpty()) {  // without a data folder nothing is seeded (never into the working folder)
+    if (GetFileAttributesW(dataDir) == INVALID_FILE_ATTRIBUTES) CreateDirectoryW(dataDir, nullptr);
+    CStringArray seeds;
+    GetSeedFolders(seeds);
+    CopyFolderFiles(seeds, dataDir);
+  }
 
   SetWindowText(QX_PRODUCT_TITLE);
   SetIcon(m_hIcon, TRUE);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,13 +54,17 @@ class FakeDesktop : public win32::DesktopServices {
                                         bool, bool) override {
     return {};
   }
-  int MessageBox(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
+  int MessageBox(HWND, const std::wstring& text, const std::wstring&, UINT) override {
+    boxes.push_back(text);
+    return IDOK;
+  }
   std::shared_ptr<win32::Image> FileTypeIcon(const std::wstring&, bool) override { return nullptr; }
   bool RegisterDropTarget(HWND, win32::DropTarget*) override { return true; }
   void RevokeDropTarget(HWND) override {}
   DWORD DoDragDrop(HWND, const win32::DragData&, DWORD) override { return 0; }
 
   std::vector<std::wstring> tips;
+  std::vector<std::wstring> boxes;
   int shown = 0;
 };
 
@@ -245,6 +251,43 @@ TEST_F(HostDialogTest, ADataFolderThatCannotBeMadeDoesNotStopTheStart) {
     d.PostMessage(WM_CLOSE);
   });
   EXPECT_FALSE(fs::is_directory(DataDir()));
+}
+
+TEST_F(HostDialogTest, WithoutADataFolderTheProgramSaysSoAndEndsWritingNothing) {
+  const std::string longFolder = "$HOME/" + std::string(150, 'a') + "/" + std::string(150, 'b');
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"a file where the documents folder should be",
+       [&] {
+         fs::remove_all(home_.Documents());
+         qxtest::WriteFileBytes(home_.Documents(), "x");
+       }},
+      {"a documents folder whose path is too long",
+       [&] { qxtest::WriteFileBytes(home_.path() / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + longFolder + "\"\n"); }},
+  };
+  for (const Case& c : cases) {
+    c.arrange();
+    FakeDesktop desktop;
+    win32::SetDesktopServices(&desktop);
+    qxtest::TempDir workingDir;
+    const fs::path startedIn = fs::current_path();
+    fs::current_path(workingDir.path());
+    // Should the start go on after all, its window is closed again rather than left waiting.
+    auto starting = std::make_shared<bool>(true);
+    shelltest::RunSoon([starting] {
+      if (HWND host = GetMainDialogHwnd(); host && *starting) PostMessageW(host, WM_CLOSE, 0, 0);
+    }, 500);
+    EXPECT_FALSE(App().InitInstance()) << c.what;
+    *starting = false;
+    fs::current_path(startedIn);
+    EXPECT_NE(App().ExitInstance(), 0) << c.what;
+    EXPECT_EQ(desktop.boxes.size(), 1u) << c.what;
+    EXPECT_TRUE(fs::is_empty(workingDir.path())) << c.what << ": nothing is written where the process stands";
+    win32::SetDesktopServices(nullptr);
+    App().m_nExitCode = 0;
+  }
 }
 
 TEST_F(HostDialogTest, AWorkerThreadsBoxIsShownOnTheUserInterfaceThread) {
