@@ -265,7 +265,10 @@ TEST_F(HostDialogTest, WithoutADataFolderTheProgramSaysSoAndEndsWritingNothing) 
          qxtest::WriteFileBytes(home_.Documents(), "x");
        }},
       {"a documents folder whose path is too long",
-       [&] { qxtest::WriteFileBytes(home_.path() / ".config" / "user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + longFolder + "\"\n"); }},
+       [&] {
+         qxtest::WriteFileBytes(home_.path() / ".config" / "user-dirs.dirs",
+                                "XDG_DOCUMENTS_DIR=\"" + longFolder + "\"\n");
+       }},
   };
   for (const Case& c : cases) {
     c.arrange();
@@ -276,9 +279,11 @@ TEST_F(HostDialogTest, WithoutADataFolderTheProgramSaysSoAndEndsWritingNothing) 
     fs::current_path(workingDir.path());
     // Should the start go on after all, its window is closed again rather than left waiting.
     auto starting = std::make_shared<bool>(true);
-    shelltest::RunSoon([starting] {
-      if (HWND host = GetMainDialogHwnd(); host && *starting) PostMessageW(host, WM_CLOSE, 0, 0);
-    }, 500);
+    shelltest::RunSoon(
+        [starting] {
+          if (HWND host = GetMainDialogHwnd(); host && *starting) PostMessageW(host, WM_CLOSE, 0, 0);
+        },
+        500);
     EXPECT_FALSE(App().InitInstance()) << c.what;
     *starting = false;
     fs::current_path(startedIn);

@@ -307,9 +307,12 @@ TEST_F(SoftIndex, AChineseIconNameKeepsTheDesktopWholeOverManyStarts) {
 
 TEST_F(SoftIndex, AnExceptionThatUnwindsTheDesktopLeavesItsFileAsItWas) {
   MakeWindow();
-  std::string xml = "<?xml version='1.0' encoding='GB2312'?>\n<SoftIndex>\n <Page>\n  <SoftInfo Area=\"\" Version=\"\" "
-                    "RunPath=\"" + U(Program("a")) + "\" IconPath=\"x.ico\" SoftType=\"-1000\" SoftName=\"a\"/>\n"
-                    " </Page>\n</SoftIndex>\n";
+  std::string xml =
+      "<?xml version='1.0' encoding='GB2312'?>\n<SoftIndex>\n <Page>\n  <SoftInfo Area=\"\" Version=\"\" "
+      "RunPath=\"" +
+      U(Program("a")) +
+      "\" IconPath=\"x.ico\" SoftType=\"-1000\" SoftName=\"a\"/>\n"
+      " </Page>\n</SoftIndex>\n";
   qxtest::WriteFileBytes(SoftIndexFile(), Gbk(xml));
   try {
     COwnSoft_PageOpr desktop;

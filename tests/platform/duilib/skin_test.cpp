@@ -270,6 +270,5 @@ TEST(Skin, ResourceFilesWithNonAsciiNamesAreFoundWithoutRegardToCase) {
       {L"图表.png", L""},
       {L"missing.png", L""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(CPaintManagerUI::ResolveResourceFile(c.asked).str(), c.found) << c.asked;
+  for (const Case& c : cases) EXPECT_EQ(CPaintManagerUI::ResolveResourceFile(c.asked).str(), c.found) << c.asked;
 }
