@@ -1,5 +1,6 @@
 #include "core/soft_icon.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -83,6 +84,11 @@ int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseNa
   const bool plainProgram = !resolved && !IsShortcutName(path);
 
   baseName = GetFileBaseName(path);
+  if (baseName.IsEmpty()) {
+    // A program file without an extension (as Linux programs are) is named by its whole name.
+    const int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+    baseName = path.Mid(cut + 1);
+  }
   iconFileName = baseName + L".ico";
   const CString iconFile = GetOwnIconFilePath(iconFileName);
 

@@ -8,7 +8,7 @@
 bool ResolveShortcut(CString& target, const CString& shortcutPath);
 
 // Makes the desktop icon of a program or shortcut in the OwnIcon folder and names it. Always 1.
-//   baseName     = the path's last piece cut before its last ".";
+//   baseName     = the path's last piece cut before its last "." (the whole piece without one);
 //   iconFileName = baseName + ".ico", the file lying in the OwnIcon folder, or "SoftLogIcon.png"
 //                  (a picture of the skin) when no icon could be made.
 // The icon comes from the program itself, or for a shortcut from the icon location it stores

@@ -274,6 +274,12 @@ void CDeskhive_FrameWnd::ConfirmExit() {
   PostQuitMessage(0);
 }
 
+void CDeskhive_FrameWnd::RefreshSoftPages() {
+  if (CTabPageBase* ownSoft = m_pPages[kOwnSoftTab]) ownSoft->RefreshPage();
+  if (CTabPageBase* download = m_pPages[kSoftDownLoadTab]; download && ShellPeers().rebuildDownloadPage)
+    ShellPeers().rebuildDownloadPage(download);
+}
+
 void CDeskhive_FrameWnd::RefreshNewsMark() {
   if (m_pNewPrompt && GetUnreadNewsIds().IsEmpty()) m_pNewPrompt->SetVisible(false);
 }

@@ -49,6 +49,9 @@ class CDeskhive_FrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   void DeleteTrayIcon();
   void ConfirmExit();
   void RefreshNewsMark();
+  // After the desktop changed: the own-software page asks the server again and the download
+  // tab rebuilds its current second-level page.
+  void RefreshSoftPages();
   // Selects tab `index` of "switch" and makes its page the current one.
   void SelectTab(int index);
   // Shows "maxbtn" or "restorebtn" for the host window's state.

@@ -47,6 +47,8 @@ struct CShellPeers {
   std::function<bool(CTabPageBase* ownSoftPage)> closeUserToolDlg;
   std::function<void(CTabPageBase* userFilePage)> hideCloudDownloadPopup;
   std::function<void(CTabPageBase* questionPage)> runQuestionSearch;
+  // The download tab rebuilds its current second-level page (clear, then build).
+  std::function<void(CTabPageBase* downloadPage)> rebuildDownloadPage;
   // The logged-in user's texts are cleared on log-out.
   std::function<void()> clearLoginUserTexts;
 };

@@ -105,7 +105,11 @@ int COwnSoft_ItemBase::OnClick(TNotifyUI& msg, COwnSoft_PageOpr* opr) {
     return 1;
   }
   if (msg.pSender == GetDeleteBadge()) {
-    opr->DeleteIcon(this);
+    if (IsFolder())
+      opr->DeleteFolder(this);
+    else
+      opr->DeleteIcon(this);
+    PostDesktopCompaction();
     return 1;
   }
   return 0;

@@ -284,14 +284,11 @@ int COwnSoft_PageOpr::FlowItems(COwnSoft_SimPage* page, const COwnSoftItemList& 
   if (!page) return 1;
   int index = PageIndexOf(page);
   if (index < 0) return 0;
-  // The items this page will hold, in order: the list (without nulls and repeats), then the
-  // page's own items the list leaves out, so that no item loses its place.
+  // The items this page will hold, in order: the list without nulls and repeats.
   std::vector<COwnSoft_ItemBase*> pending;
   std::set<COwnSoft_ItemBase*> seen;
   for (COwnSoft_ItemBase* item : list)
     if (item && seen.insert(item).second) pending.push_back(item);
-  for (COwnSoft_ItemBase* item : page->GetItems())
-    if (seen.insert(item).second) pending.push_back(item);
   // Check the room first: a flow that cannot finish changes nothing.
   size_t total = pending.size();
   for (int i = index + 1; i < m_arrPages.GetSize(); ++i)

@@ -52,8 +52,11 @@ class COwnSoft_PageOpr {
   // shows page 0. Always 1.
   int Init(DuiLib::CContainerUI* container);
   COwnSoft_SimPage* AddPage();
-  // Lays the items out on `page` and the pages after it. 1 when every item found a place; 0
-  // when the desktop is full, and then no page has been changed.
+  // Lays the items out on `page` and the pages after it: the page holds the list's items (what
+  // does not fit spills onto the next pages, in front of their own). An item of the page that
+  // the list leaves out is taken off it (its tile detached, the item not deleted): the caller
+  // has moved or deleted it. 1 when every item found a place; 0 when the desktop is full, and
+  // then no page has been changed.
   int FlowItems(COwnSoft_SimPage* page, const COwnSoftItemList& list, const COwnSoftItemList& hidden, int mode);
   void ShowPage(int index);
   void ShowPageOf(COwnSoft_SimPage* page);
@@ -86,18 +89,39 @@ class COwnSoft_PageOpr {
   void CollectAllSoftItems(CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*>& out) const;
 
   // ---- Item operations the page and the badges call ----
+  // Edit mode on or off for every item; leaving it also removes the empty pages.
   void SetEditMode(int edit);
-  void SelectItem(COwnSoft_ItemBase* item);  // null clears the selection
+  // The item becomes the selection (null clears it); `mark` shows it with the selected picture.
+  void SelectItem(COwnSoft_ItemBase* item, int mark = 1);
+  void RefreshFolderUpdateFlags();
   void UpdateBadges();
   void RunItem(COwnSoft_ItemBase* item);
   void DeleteIcon(COwnSoft_ItemBase* item);
-  void LocateItem(COwnSoft_ItemBase* item);
-  void NewFolder();
+  void DeleteFolder(COwnSoft_ItemBase* item);
   void DeleteFolderAt(POINT pt);
+  void NewFolder();
   void RenameFolder(POINT pt);
+  void LocateItem(COwnSoft_ItemBase* item);
+  // New items (owned by the operator from here on): into the open folder when one is open,
+  // else after the last page's items. Items that find no place are deleted, after the box that
+  // says why. 1 when they were placed.
+  int AddItems(const COwnSoftItemList& list);
+  int AppendItems(const COwnSoftItemList& list);
+  // Takes the item off the desktop (its page or its folder) and deletes it. 1 when it was a
+  // top-level item; 0 when it sat in a folder or was nowhere on the desktop (then it is not
+  // deleted: it belongs to the caller).
+  int RemoveItem(COwnSoft_ItemBase* item);
   void RemoveEmptyPages();
   // The item's update flag, and its tile's badge unless in edit mode.
   void SetItemUpdateFlag(COwnSoft_ItemBase* item, int update);
+
+  // Where an item sits: the page of the top-level item, or the page and folder of a child.
+  struct ItemPlace {
+    COwnSoft_SimPage* page = nullptr;
+    COwnSoft_FolderInfo* folder = nullptr;
+    explicit operator bool() const { return page != nullptr; }
+  };
+  ItemPlace PlaceOf(const COwnSoft_ItemBase* item) const;
 
   // Called by an item as it is deleted: forgets every mark that names it.
   void ForgetItem(COwnSoft_ItemBase* item);
@@ -129,6 +153,10 @@ class COwnSoft_PageOpr {
 // The program items of the desktop other than those the user added (SoftType -1000), in page,
 // row, tile and folder-child order.
 void CollectOwnSoftItems(const COwnSoft_PageOpr& opr, CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*>& out);
+// Posts the compaction command (32795) to the main frame; nothing without one.
+void PostDesktopCompaction();
+// The main frame's refresh of the pages that show what the desktop holds.
+void RefreshDesktopDependents();
 // Per-user data folder + "SoftInfo\SoftIndex.xml".
 CString GetSoftIndexPath();
 // The pause between animation steps.

@@ -1,6 +1,5 @@
-// Desktop operations whose own parts are not built yet: adding programs by dialog or drop, the
-// user tools panel, the pushed web page and its unpack thread, the installed-software scan and
-// the pushed-software layer. Each is called where the page needs it and does nothing here but
+// Desktop operations whose own parts are not built yet: the user tools panel, the pushed web
+// page and its unpack thread, the installed-software scan and the pushed-software layer. Each is called where the page needs it and does nothing here but
 // note the call in the run log.
 
 #include "core/settings.h"
@@ -15,7 +14,6 @@ void NotBuiltYet(const wchar_t* operation) { WriteRunLog(CString(L"桌面操作�
 
 }  // namespace
 
-void COwnSoft_TabPage::AddProgram() { NotBuiltYet(L"AddProgram"); }
 void COwnSoft_TabPage::OpenUserTools() { NotBuiltYet(L"OpenUserTools"); }
 void COwnSoft_TabPage::CloseUserToolDlg() {}
 void COwnSoft_TabPage::SlideUserToolsOut() {}

@@ -67,6 +67,7 @@ TEST_F(Layout, FlowSpillsOntoTheNextPageAndAFullDesktopChangesNothing) {
   EXPECT_EQ(opr_->FlowItems(opr_->m_arrPages[13], last, none, COwnSoft_PageOpr::kFlowGrowing), 0);
   COwnSoftItemList first;
   first.Add(extra);
+  for (COwnSoft_ItemBase* item : opr_->m_arrPages[0]->GetItems()) first.Add(item);
   EXPECT_EQ(opr_->FlowItems(opr_->m_arrPages[0], first, none, COwnSoft_PageOpr::kFlowGrowing), 0);
   for (int i = 0; i < 14; ++i) EXPECT_EQ(Names(opr_->m_arrPages[i]), before[static_cast<size_t>(i)]) << "page " << i;
   EXPECT_EQ(opr_->m_arrPages.GetSize(), 14);
@@ -82,14 +83,20 @@ TEST_F(Layout, ExistingRowsModeKeepsThePagesOwnItemsAndHiddenItemsLeaveASlot) {
   COwnSoftItemList list, hidden;
   for (int i = 0; i < 4; ++i) list.Add(items[static_cast<size_t>(i)]);
   hidden.Add(items[1]);
-  // Items of the page that the list leaves out keep a place after the list's.
+  // Items of the page that the list leaves out are taken off it (moved or deleted by the
+  // caller): their tiles leave the rows, the items stay alive.
   ASSERT_EQ(opr_->FlowItems(page, list, hidden, COwnSoft_PageOpr::kFlowExistingRows), 1);
-  EXPECT_EQ(page->GetItemCount(), 12);
-  EXPECT_EQ(page->m_arrRows.GetSize(), 3);
+  EXPECT_EQ(page->GetItemCount(), 4);
+  EXPECT_EQ(page->m_arrRows.GetSize(), 1);
   EXPECT_FALSE(items[1]->GetMainButton()->IsVisible());
   EXPECT_FALSE(items[1]->GetUpdateBadge()->IsVisible());
   EXPECT_TRUE(items[1]->m_pTile->IsVisible());  // an empty slot, still in its row
   EXPECT_TRUE(items[0]->GetMainButton()->IsVisible());
+  EXPECT_EQ(page->m_arrRows[0]->GetTileHolder()->GetCount(), 4);
+  for (size_t i = 4; i < items.size(); ++i) {
+    EXPECT_EQ(items[i]->GetTileHolder(), nullptr);
+    delete items[i];
+  }
 }
 
 TEST_F(Layout, FolderOpensAndClosesWithTheDesktopsHeightsAndSteps) {
@@ -141,6 +148,7 @@ TEST_F(Layout, FolderOpensAndClosesWithTheDesktopsHeightsAndSteps) {
   COwnSoft_FolderInfo* empty = NewFolder("e", 0);
   COwnSoftItemList more;
   more.Add(empty);
+  for (COwnSoft_ItemBase* item : page->GetItems()) more.Add(item);
   ASSERT_EQ(opr_->FlowItems(page, more, none, COwnSoft_PageOpr::kFlowGrowing), 1);
   opr_->OpenFolder(empty);
   COwnSoft_SimRowInfo* emptyRow = page->m_arrRows[0];  // the list goes before the page's own items

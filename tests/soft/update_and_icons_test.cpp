@@ -122,7 +122,8 @@ TEST_F(Updates, CheckSetsFlagsAndBadgesButEditModeHidesTheBadge) {
   EXPECT_TRUE(player->GetUpdateBadge()->IsVisible());
   EXPECT_EQ(mine->m_bUpdate, 1);
   opr_->UpdateBadges();
-  EXPECT_EQ(U(CString(window_->pm.FindControl(L"updatacount")->GetText().GetString())), "2");
+  // The counter counts catalogue products only: the user's own program is not one.
+  EXPECT_EQ(U(CString(window_->pm.FindControl(L"updatacount")->GetText().GetString())), "1");
   opr_->SetEditMode(1);
   CheckUpdates(config, *opr_);
   EXPECT_EQ(player->m_bUpdate, 1);
