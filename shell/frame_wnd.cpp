@@ -28,7 +28,7 @@ const std::initializer_list<LPCTSTR> kCaptionControlClasses = {L"FadeButtonUI", 
                                                                L"ButtonUI"};
 
 const wchar_t* const kTabOptions[kTabCount] = {L"OptionUI_OwnSoft", L"OptionUI_OwnFile", L"OptionUI_Question",
-                                                L"OptionUI_News", L"OptionUI_SoftDownLoad"};
+                                               L"OptionUI_News", L"OptionUI_SoftDownLoad"};
 
 CTabPageBase* MakePage(int index, CDeskhive_FrameWnd* frame) {
   if (ShellPeers().createPage[index]) return ShellPeers().createPage[index](frame);
@@ -165,7 +165,8 @@ void CDeskhive_FrameWnd::InitControls() {
 void CALLBACK CDeskhive_FrameWnd::StartupTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
   if (msg != WM_TIMER || id != STARTUP_TIMER_ID) return;
   ::KillTimer(hwnd, STARTUP_TIMER_ID);
-  auto* frame = dynamic_cast<CDeskhive_FrameWnd*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+  auto* frame =
+      dynamic_cast<CDeskhive_FrameWnd*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
   if (frame) frame->OnStartupTimer();
 }
 
@@ -191,7 +192,8 @@ void CDeskhive_FrameWnd::OnStartupTimer() {
     folder.Replace(L'\\', L'/');
     wchar_t* folderCopy = DupWideString(folder);
     notifyUpdate(m_hWnd, QX_PRODUCT_TITLE, L"全国", folderCopy, static_cast<int>(std::wcstol(parts[0], nullptr, 10)),
-                 static_cast<int>(std::wcstol(parts[1], nullptr, 10)), static_cast<int>(std::wcstol(parts[2], nullptr, 10)),
+                 static_cast<int>(std::wcstol(parts[1], nullptr, 10)),
+                 static_cast<int>(std::wcstol(parts[2], nullptr, 10)),
                  static_cast<int>(std::wcstol(parts[3], nullptr, 10)), 1);
     delete[] folderCopy;
   }
@@ -285,10 +287,13 @@ void CDeskhive_FrameWnd::RefreshNewsMark() {
 }
 
 void CDeskhive_FrameWnd::SelectTab(int index) {
-  if (auto* tabs = static_cast<DuiLib::CTabLayoutUI*>(m_pm.FindControl(L"switch") ? m_pm.FindControl(L"switch")->GetInterface(DUI_CTR_TABLAYOUT) : nullptr))
+  if (auto* tabs = static_cast<DuiLib::CTabLayoutUI*>(
+          m_pm.FindControl(L"switch") ? m_pm.FindControl(L"switch")->GetInterface(DUI_CTR_TABLAYOUT) : nullptr))
     tabs->SelectItem(index);
   if (index >= 0 && index < kTabCount) {
-    if (auto* option = static_cast<DuiLib::COptionUI*>(m_pm.FindControl(kTabOptions[index]) ? m_pm.FindControl(kTabOptions[index])->GetInterface(DUI_CTR_OPTION) : nullptr)) {
+    if (auto* option = static_cast<DuiLib::COptionUI*>(
+            m_pm.FindControl(kTabOptions[index]) ? m_pm.FindControl(kTabOptions[index])->GetInterface(DUI_CTR_OPTION)
+                                                 : nullptr)) {
       if (!option->IsSelected()) option->Selected(true, false);
     }
     m_pCurPage = m_pPages[index];

@@ -15,7 +15,14 @@ class CDeskhive_FrameWnd;
 class CQXDeskhive_WndDlg;
 
 // The five tab pages in the order of the tab layout "switch".
-enum TabPageIndex { kOwnSoftTab = 0, kUserFileTab = 1, kQuestionTab = 2, kNewsTab = 3, kSoftDownLoadTab = 4, kTabCount = 5 };
+enum TabPageIndex {
+  kOwnSoftTab = 0,
+  kUserFileTab = 1,
+  kQuestionTab = 2,
+  kNewsTab = 3,
+  kSoftDownLoadTab = 4,
+  kTabCount = 5
+};
 
 struct CShellPeers {
   using PageFactory = std::function<CTabPageBase*(CDeskhive_FrameWnd* owner)>;

@@ -71,10 +71,8 @@ void COwnSoft_ItemBase::DestroyTile() {
   CControlUI* tile = m_pTile;
   m_pTile = nullptr;
   // Later, not now: the tile may be the sender of the notification being handled.
-  if (CPaintManagerUI* manager = tile->GetManager())
-    manager->AddDelayedCleanup(tile);
-  else
-    delete tile;
+  if (CPaintManagerUI* manager = tile->GetManager()) manager->AddDelayedCleanup(tile);
+  else delete tile;
 }
 
 int COwnSoft_ItemBase::HitTest(POINT pt, COwnSoft_ItemBase*& out, int margin) {
@@ -105,10 +103,8 @@ int COwnSoft_ItemBase::OnClick(TNotifyUI& msg, COwnSoft_PageOpr* opr) {
     return 1;
   }
   if (msg.pSender == GetDeleteBadge()) {
-    if (IsFolder())
-      opr->DeleteFolder(this);
-    else
-      opr->DeleteIcon(this);
+    if (IsFolder()) opr->DeleteFolder(this);
+    else opr->DeleteIcon(this);
     PostDesktopCompaction();
     return 1;
   }
@@ -223,10 +219,8 @@ int COwnSoft_FolderInfo::OnClick(TNotifyUI& msg, COwnSoft_PageOpr* opr) {
 
 void COwnSoft_FolderInfo::Run(TNotifyUI& msg, COwnSoft_PageOpr* opr) {
   if (msg.sType != DUI_MSGTYPE_CLICK || !opr) return;
-  if (m_bOpen)
-    opr->CloseFolder(this);
-  else
-    opr->OpenFolder(this);
+  if (m_bOpen) opr->CloseFolder(this);
+  else opr->OpenFolder(this);
 }
 
 // ---- Records and names ----

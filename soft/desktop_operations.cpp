@@ -154,7 +154,8 @@ void COwnSoft_PageOpr::RunItem(COwnSoft_ItemBase* item) {
     return;
   }
   int category = 0;
-  if (CInterface2Net* net = CInterface2Net::GetInstance(); net && net->FindSoftCategoryId(soft->m_record.SoftType, category))
+  if (CInterface2Net* net = CInterface2Net::GetInstance();
+      net && net->FindSoftCategoryId(soft->m_record.SoftType, category))
     if (CQXBoxRunSoftInfoOpr* usage = CQXBoxRunSoftInfoOpr::GetInstance()) usage->AddSoftRun(category);
   SetItemUpdateFlag(item, 0);
   UpdateBadges();

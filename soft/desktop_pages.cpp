@@ -46,10 +46,8 @@ bool Contains(const COwnSoftItemList& list, const COwnSoft_ItemBase* item) {
 }  // namespace
 
 void PauseAnimation(DWORD ms) {
-  if (PauseHook())
-    PauseHook()(ms);
-  else
-    Sleep(ms);
+  if (PauseHook()) PauseHook()(ms);
+  else Sleep(ms);
 }
 
 void COwnSoft_PageOpr::SetAnimationPause(std::function<void(DWORD)> pause) { PauseHook() = std::move(pause); }
@@ -75,7 +73,8 @@ void RefreshTile(COwnSoft_ItemBase* item) {
 
 void HideTileParts(COwnSoft_ItemBase* item) {
   if (!item || !item->m_pTile) return;
-  for (CControlUI* part : {static_cast<CControlUI*>(item->GetMainButton()), item->GetDeleteBadge(), item->GetUpdateBadge()})
+  for (CControlUI* part :
+       {static_cast<CControlUI*>(item->GetMainButton()), item->GetDeleteBadge(), item->GetUpdateBadge()})
     if (part) part->SetVisible(false);
 }
 
@@ -226,8 +225,7 @@ COwnSoft_SimPage* COwnSoft_PageOpr::AddPage() {
   if (button) {
     button->SetTag(reinterpret_cast<UINT_PTR>(page));
     CContainerUI* bar = manager ? AsContainer(manager->FindControl(L"OwnSoftPage_bottom_PageChangeLayout")) : nullptr;
-    if (bar)
-      bar->Add(button);
+    if (bar) bar->Add(button);
     else {
       delete button;
       page->m_pButton = nullptr;

@@ -1,6 +1,6 @@
 // Desktop operations whose own parts are not built yet: the user tools panel, the pushed web
-// page and its unpack thread, the installed-software scan and the pushed-software layer. Each is called where the page needs it and does nothing here but
-// note the call in the run log.
+// page and its unpack thread, the installed-software scan and the pushed-software layer. Each is called where the page
+// needs it and does nothing here but note the call in the run log.
 
 #include "core/settings.h"
 #include "soft/own_soft_tab_page.h"

@@ -85,7 +85,8 @@ TEST_F(AddProgram, ProgramsAndShortcutsAreTakenAndEverythingElseIsRefusedWithIts
     prompts_.told.clear();
     prompts_.chosen = {c.chosen};
     page_->AddProgram();
-    EXPECT_EQ(prompts_.told, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told}) << c.chosen;
+    EXPECT_EQ(prompts_.told, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told})
+        << c.chosen;
   }
   if (!root) {
     prompts_.told.clear();

@@ -17,7 +17,7 @@ TEST_F(Layout, PageButtonsAreCentredFortyPixelsApartAndHiddenForOnePage) {
       {400, 3, {120, 160, 200}, true},  // 400 / 40 = 10, (10 - 3) / 2 = 3, 3 * 40 = 120
       {700, 2, {280, 320}, true},       // 17 - 2 = 15, 15 / 2 = 7
       {700, 1, {320}, false},           // 16 / 2 = 8
-      {10, 2, {360, 400}, true},  // a container of 14 pixels or less counts as 810
+      {10, 2, {360, 400}, true},        // a container of 14 pixels or less counts as 810
   };
   for (const auto& c : cases) {
     MakeWindow(c.width);
@@ -207,11 +207,9 @@ TEST_F(Layout, HitTestsFollowTheBandsAndMargins) {
     int margin;
     bool found;
   } probes[] = {
-      {{t.left + 1, t.top + 1}, 0, true},
-      {{t.right + 1, t.top + 50}, 0, false},
+      {{t.left + 1, t.top + 1}, 0, true},     {{t.right + 1, t.top + 50}, 0, false},
       {{t.right + 1, t.top + 50}, 3, true},  // 2 pixels outside
-      {{t.left + 50, t.bottom + 2}, 3, true},
-      {{t.left + 50, t.bottom + 2}, 0, false},
+      {{t.left + 50, t.bottom + 2}, 3, true}, {{t.left + 50, t.bottom + 2}, 0, false},
   };
   for (const auto& pr : probes) {
     COwnSoft_ItemBase* hit = nullptr;

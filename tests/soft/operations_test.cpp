@@ -83,9 +83,9 @@ TEST_F(Operations, DeletingAFolderAsksAboutItsProgramsAndCancelKeepsEverything) 
   window_->pm.ReSize_AllControl();
   opr_->DeleteFolder(empty);  // an empty folder: the icon question with its do-not-ask box
   EXPECT_EQ(Names(page), (std::vector<std::string>{"a"}));
-  EXPECT_EQ(prompts_.asked,
-            (std::vector<std::string>{"文件夹内有软件，确定要删除文件夹及文件夹内的软件吗?",
-                                      "文件夹内有软件，确定要删除文件夹及文件夹内的软件吗?", "确定要删除软件图标吗? [x]"}));
+  EXPECT_EQ(prompts_.asked, (std::vector<std::string>{"文件夹内有软件，确定要删除文件夹及文件夹内的软件吗?",
+                                                      "文件夹内有软件，确定要删除文件夹及文件夹内的软件吗?",
+                                                      "确定要删除软件图标吗? [x]"}));
   EXPECT_EQ(GetCheckOption(L"delicon"), 1);
   opr_->DeleteFolderAt(POINT{-5, -5});  // nothing there
   EXPECT_EQ(Names(page), (std::vector<std::string>{"a"}));
@@ -131,7 +131,7 @@ TEST_F(Operations, RenameKeepsANameForEmptyTextAndStoresNamesOutsideGbk) {
   struct Case {
     std::string edit, name;
   } cases[] = {
-      {"   ", "工具"},                   // empty after trimming: the folder keeps its name
+      {"   ", "工具"},                    // empty after trimming: the folder keeps its name
       {"工具", "工具"},                   // the same name
       {"  图纸 😀 한글 ", "图纸 😀 한글"},  // characters GBK has no form for
   };
@@ -216,7 +216,8 @@ TEST_F(Operations, RunStartsTheProgramAndAMissingOneOffersRemoval) {
   const std::filesystem::path script = programs_.path() / "mark";
   qxtest::WriteFileBytes(script, "#!/bin/sh\necho ran > '" + marker.string() + "'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  COwnSoft_SoftInfo* tool = NewUserProgram(opr_.get(), UserProgramRecord(L"mark", L"SoftLogIcon.png", W(script.string())));
+  COwnSoft_SoftInfo* tool =
+      NewUserProgram(opr_.get(), UserProgramRecord(L"mark", L"SoftLogIcon.png", W(script.string())));
   COwnSoft_SoftInfo* gone = NewProgram("gone");
   list.Add(tool);
   list.Add(gone);

@@ -19,12 +19,13 @@ class Updates : public DesktopTest {
  protected:
   void SetUp() override {
     DesktopTest::SetUp();
-    qxtest::WriteFileBytes(env_.appDir() / "SoftInfo" / "AutoUpdateInfo.xml",
-                           "<?xml version=\"1.0\" encoding=\"utf-8\"?><AutoUpdateInfo>"
-                           "<Soft softid=\"2001\" SoftName=\"QXPlayer\" Area=\"全国\" VerFilePath=\"\"/>"
-                           "<Soft softid=\"77\" SoftName=\"Build\" Area=\"全国\" VerFilePath=\"conf\\build.ini|||Ver|||Build\"/>"
-                           "<Soft softid=\"78\" SoftName=\"Build\" Area=\"全国\" VerFilePath=\"conf\\build.ini|||Ver\"/>"
-                           "</AutoUpdateInfo>");
+    qxtest::WriteFileBytes(
+        env_.appDir() / "SoftInfo" / "AutoUpdateInfo.xml",
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><AutoUpdateInfo>"
+        "<Soft softid=\"2001\" SoftName=\"QXPlayer\" Area=\"全国\" VerFilePath=\"\"/>"
+        "<Soft softid=\"77\" SoftName=\"Build\" Area=\"全国\" VerFilePath=\"conf\\build.ini|||Ver|||Build\"/>"
+        "<Soft softid=\"78\" SoftName=\"Build\" Area=\"全国\" VerFilePath=\"conf\\build.ini|||Ver\"/>"
+        "</AutoUpdateInfo>");
   }
   static std::string Release(const std::string& name, const std::string& v, const std::string& mode,
                              const std::string& area = "全国") {
@@ -164,8 +165,8 @@ TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
     int softType;
     std::string iconPath;
     int result;
-    std::string path;      // relative to the data folder, or absolute when it starts with '/'
-    std::string newIcon;   // the record's IconPath afterwards
+    std::string path;     // relative to the data folder, or absolute when it starts with '/'
+    std::string newIcon;  // the record's IconPath afterwards
   } cases[] = {
       {"user program, icon file", kUserSoftType, "Demo.ICO", 1, "OwnIcon/Demo.ICO", "Demo.ICO"},
       {"user program, skin picture", kUserSoftType, "SoftLogIcon.png", 1, "SoftLogIcon.png", "SoftLogIcon.png"},
