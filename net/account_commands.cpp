@@ -168,6 +168,12 @@ bool CInterface2Net::GetLoginFun_LogInInfo(CString& message, const CString& logi
     code = -1;
     return false;
   }
+  // An accepted reply without a session (a bare {"type":7}) is no log-in: nothing to sign with.
+  if (session.empty()) {
+    message = LoginRefusal(reply);
+    code = -1;
+    return false;
+  }
   auto record = std::make_shared<CLoginUserInfo>(FromAnsi(nick), loginName, session, FromAnsi(keyId),
                                                  FromAnsi(keySecret), FromAnsi(directory), maxSpace);
   record->SetUsedSpace(usedSpace);

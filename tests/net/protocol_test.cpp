@@ -187,6 +187,9 @@ TEST_F(Protocol, LoginAcceptanceTable) {
       {R"({"data":{"status":9}})", false, 9, L"用户名或密码错误!"},
       {"not json", false, -1, L"服务器请求失败!"},
       {R"({"data":{"status":0,"sessionid":5}})", false, -1, L"服务器请求失败!"},
+      {R"({"type":7})", false, -1, L"用户名或密码错误!"},
+      {R"({"status":"0","data":{"status":0}})", false, -1, L"用户名或密码错误!"},
+      {R"({"data":{"status":0,"sessionid":""}})", false, -1, L"用户名或密码错误!"},
       {R"({"data":{"status":0,"sessionid":"s","MaxSpace":1.5}})", true, 0, L""},
   };
   for (const auto& c : cases) {
