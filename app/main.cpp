@@ -1,5 +1,6 @@
 // Program entry: the window system starts, then the framework runs the application object.
 
+#include "account/account_peers.h"
 #include "app/desktop_tour.h"
 #include "app/screenshot_tour.h"
 #include "gui/gui.h"
@@ -13,6 +14,7 @@ CQXDeskhive_WndApp theApp;
 int main(int argc, char** argv) {
   gui::Initialize(argc, argv);
   InstallOwnSoftPage();
+  InstallAccountPeers();
   ArmScreenshotTour();
   ArmDesktopTour();
   return AfxWinMain(argc, argv);

@@ -227,6 +227,7 @@ void CDeskhive_FrameWnd::ShowLoginDlg(bool autoLogin) {
 }
 
 void CDeskhive_FrameWnd::SetLoginState(bool loggedIn) {
+  if (ShellPeers().loginStateChanged) ShellPeers().loginStateChanged(loggedIn);
   CTabPageBase* cloud = m_pPages[kUserFileTab];
   if (loggedIn) {
     if (cloud) {
@@ -243,6 +244,12 @@ void CDeskhive_FrameWnd::SetLoginState(bool loggedIn) {
   if (m_pUserInfoBtn) m_pUserInfoBtn->SetVisible(loggedIn);
   if (m_pLoginBtn) m_pLoginBtn->SetVisible(!loggedIn);
   m_bLoggedIn = loggedIn ? 1 : 0;
+}
+
+void CDeskhive_FrameWnd::ShowAccountName(const CString& nickName) {
+  if (!m_pUserInfoBtn) return;
+  m_pUserInfoBtn->SetText(nickName);
+  m_pUserInfoBtn->SetToolTip(nickName);
 }
 
 void CDeskhive_FrameWnd::AddTrayIcon() {

@@ -44,7 +44,11 @@ class CDeskhive_FrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   void Notify(DuiLib::TNotifyUI& msg) override;
 
   void ShowLoginDlg(bool autoLogin);
+  // Switches to the logged-in or logged-out state: the shell's loginStateChanged peer first, then
+  // the cloud page loads (or returns to "not loaded"), the account button replaces 登录 | 注册.
   void SetLoginState(bool loggedIn);
+  // The account button shows the logged-in user's nickname.
+  void ShowAccountName(const CString& nickName);
   void AddTrayIcon();
   void DeleteTrayIcon();
   void ConfirmExit();

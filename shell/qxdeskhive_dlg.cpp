@@ -204,6 +204,7 @@ void CQXDeskhive_WndDlg::OnDestroy() {
   CQXBoxRunSoftInfoOpr::DeleteInstance();  // sends the usage report
   if (ShellPeers().deletePushNewsOpr) ShellPeers().deletePushNewsOpr();
   if (ShellPeers().deleteRegWatchHook) ShellPeers().deleteRegWatchHook();
+  if (ShellPeers().stopAccountWorkers) ShellPeers().stopAccountWorkers();
   CInterface2Net::DeleteInstance();  // sends "logout" for a logged-in user
   CGlobalCounter::DeleteInstance();
   if (ShellPeers().deleteEmailHelper) ShellPeers().deleteEmailHelper();

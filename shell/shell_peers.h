@@ -58,6 +58,13 @@ struct CShellPeers {
   std::function<void(CTabPageBase* downloadPage)> rebuildDownloadPage;
   // The logged-in user's texts are cleared on log-out.
   std::function<void()> clearLoginUserTexts;
+  // The logged-in state changed (CDeskhive_FrameWnd::SetLoginState), called first, before the
+  // cloud page loads or is reset. On true CInterface2Net::GetLoginUserInfo holds the new user's
+  // record (object-store keys, bucket, folder); on false the user logged out and the keys are
+  // about to be cleared.
+  std::function<void(bool loggedIn)> loginStateChanged;
+  // The account dialogs' workers are joined; at shutdown, before the server interface goes.
+  std::function<void()> stopAccountWorkers;
 };
 
 CShellPeers& ShellPeers();
