@@ -12,7 +12,7 @@
 #define WM_QX_THREAD_RESULT (WM_USER + 100)
 
 // The controls a press in the caption band clicks instead of moving the window.
-inline const std::initializer_list<LPCTSTR> kAccountCaptionControls = {L"ButtonUI", L"OptionUI", L"FadeButtonUI",
+inline const std::initializer_list<LPCTSTR> kAccountCaptionControls = {L"ButtonUI",   L"OptionUI",   L"FadeButtonUI",
                                                                        L"CheckBoxUI", L"ButtonExUI", L"EditUI"};
 
 // The skin-builder callback of the dialogs with a loading overlay: the tag "PageStyleMode" makes one.

@@ -318,7 +318,8 @@ void CLoginDlg::ShowMailSentNotice(int job) {
     bool checked = false;
     int answer = -1;
     if (!WhileOpen([&] {
-          answer = ShowMessageBox(L"messagebox_complete.png", text, 1, checked, false, L"跳转查收", L"跳转查收", L"取消");
+          answer =
+              ShowMessageBox(L"messagebox_complete.png", text, 1, checked, false, L"跳转查收", L"跳转查收", L"取消");
         }))
       return;
     if (answer == 0) OpenWebAddress(site);
@@ -414,9 +415,7 @@ LRESULT CLoginDlg::OnCreate() {
 LRESULT CLoginDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
-    case WM_DESTROY:
-      m_worker.Abandon();
-      break;
+    case WM_DESTROY: m_worker.Abandon(); break;
     case WM_NCHITTEST: {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       ::ScreenToClient(m_hWnd, &pt);
@@ -426,9 +425,7 @@ LRESULT CLoginDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       if (wParam == VK_TAB) m_pm.SetNextTabControl();
       else if (wParam == VK_RETURN && !m_worker.IsRunning()) OnLogin();
       return 0;
-    case WM_QX_THREAD_RESULT:
-      OnWorkerResult(static_cast<int>(wParam));
-      return 0;
+    case WM_QX_THREAD_RESULT: OnWorkerResult(static_cast<int>(wParam)); return 0;
     default: break;
   }
   LRESULT result = 0;

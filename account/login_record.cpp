@@ -26,7 +26,9 @@ CString KeyText() {
 
 struct DeleteArray {
   template <typename T>
-  void operator()(T* p) const { delete[] p; }
+  void operator()(T* p) const {
+    delete[] p;
+  }
 };
 
 bool IsCipherText(const std::string& text) {

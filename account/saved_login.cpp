@@ -38,8 +38,8 @@ bool SaveLoginInfo(const SavedLoginRecord& login, bool savePassword, bool autoLo
   if (savePassword) {
     bool kept = secret_store::Store(account, login.password);
     CString stored;
-    if (!EncipherLoginRecord(FormLoginRecord(login.qq, login.address, kept ? CString() : login.password),
-                             computerName, stored)) {
+    if (!EncipherLoginRecord(FormLoginRecord(login.qq, login.address, kept ? CString() : login.password), computerName,
+                             stored)) {
       stored.Empty();  // a text without an ANSI form is not kept half
       ok = false;
     }
@@ -62,8 +62,7 @@ bool LoadLoginInfo(const CString& computerName, LoadedLogin& loaded) {
   loaded.userName = ReadLogInfo(ini, L"UserName");
   CString stored = ReadLogInfo(ini, L"UserInfo");
   CString plain;
-  if (!stored.IsEmpty() && DecipherLoginRecord(stored, computerName, plain) &&
-      ParseLoginRecord(plain, loaded.record)) {
+  if (!stored.IsEmpty() && DecipherLoginRecord(stored, computerName, plain) && ParseLoginRecord(plain, loaded.record)) {
     loaded.hasRecord = true;
     if (loaded.record.password.IsEmpty()) {
       CString kept;

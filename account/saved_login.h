@@ -11,10 +11,10 @@
 #include "mfc/cstring.h"
 
 struct LoadedLogin {
-  CString userName;          // [LogInfo] UserName, possibly empty
-  bool hasRecord = false;    // a record was deciphered and split
-  SavedLoginRecord record;   // with the password from the secret service where it is kept there
-  bool autoLogin = false;    // AutoLogin reads "1" (only looked at when there is a record)
+  CString userName;         // [LogInfo] UserName, possibly empty
+  bool hasRecord = false;   // a record was deciphered and split
+  SavedLoginRecord record;  // with the password from the secret service where it is kept there
+  bool autoLogin = false;   // AutoLogin reads "1" (only looked at when there is a record)
 };
 
 // Writes the keys for a successful log-in; false when System.ini does not exist or a write failed.

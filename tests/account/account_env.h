@@ -43,7 +43,8 @@ void RunSoon(std::function<void()> action, UINT delayMs = 30);
 template <typename T>
 T* FindDialog(LPCTSTR windowClass) {
   HWND hwnd = FindWindowW(windowClass, nullptr);
-  return hwnd ? dynamic_cast<T*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) : nullptr;
+  return hwnd ? dynamic_cast<T*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+              : nullptr;
 }
 
 // A notification of `type` from `control` handed to `notifier`.

@@ -40,7 +40,9 @@ class LoginDlgTest : public ::testing::Test {
     d->Path(L"0,1,3")->SetText(W(address));
     d->Path(L"0,1,6")->SetText(W(password));
   }
-  static CString Prompt(CLoginDlg* d) { return d->Path(L"0,1,0")->IsVisible() ? CString(d->Path(L"0,1,0")->GetText()) : CString(); }
+  static CString Prompt(CLoginDlg* d) {
+    return d->Path(L"0,1,0")->IsVisible() ? CString(d->Path(L"0,1,0")->GetText()) : CString();
+  }
   static void Click(CLoginDlg* d, LPCTSTR path) { accounttest::Send(d, d->Path(path), DUI_MSGTYPE_CLICK); }
   // Logs in and waits for the worker's result.
   void LogInAndWait(CLoginDlg* d) {
@@ -117,17 +119,19 @@ TEST_F(LoginDlgTest, FiveRefusalsAskForTheVerifyCode) {
   }
   // The fifth refusal opens the verify-code box; a right code brings the dialog back.
   bool asked = false;
-  RunSoon([&] {
-    auto* box = FindDialog<CLogin_Yzm>(L"Login_Yzm");
-    ASSERT_NE(box, nullptr);
-    asked = true;
-    DuiLib::CControlUI* edit = box->GetManager().FindControl(L"yzm_Edit");
-    edit->SetText(L"wrong");
-    accounttest::Send(box, box->GetManager().FindControl(L"sysok"), DUI_MSGTYPE_CLICK);
-    EXPECT_TRUE(box->GetManager().FindControl(L"yzm_error")->IsVisible());
-    edit->SetText(box->GetCode());
-    accounttest::Send(box, box->GetManager().FindControl(L"sysok"), DUI_MSGTYPE_CLICK);
-  }, 50);
+  RunSoon(
+      [&] {
+        auto* box = FindDialog<CLogin_Yzm>(L"Login_Yzm");
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        DuiLib::CControlUI* edit = box->GetManager().FindControl(L"yzm_Edit");
+        edit->SetText(L"wrong");
+        accounttest::Send(box, box->GetManager().FindControl(L"sysok"), DUI_MSGTYPE_CLICK);
+        EXPECT_TRUE(box->GetManager().FindControl(L"yzm_error")->IsVisible());
+        edit->SetText(box->GetCode());
+        accounttest::Send(box, box->GetManager().FindControl(L"sysok"), DUI_MSGTYPE_CLICK);
+      },
+      50);
   Type(d, "demo@example.com", "wrong-password");
   LogInAndWait(d);
   ASSERT_TRUE(PumpUntil([&] { return asked && !FindWindowW(L"Login_Yzm", nullptr); }));
@@ -135,11 +139,13 @@ TEST_F(LoginDlgTest, FiveRefusalsAskForTheVerifyCode) {
   EXPECT_EQ(CLoginDlg::VerifyCodeRefusals(), 0);
 
   // The sixth refusal asks again; cancelling closes the dialog and counts a refusal.
-  RunSoon([&] {
-    auto* box = FindDialog<CLogin_Yzm>(L"Login_Yzm");
-    ASSERT_NE(box, nullptr);
-    accounttest::Send(box, box->GetManager().FindControl(L"syscanel"), DUI_MSGTYPE_CLICK);
-  }, 50);
+  RunSoon(
+      [&] {
+        auto* box = FindDialog<CLogin_Yzm>(L"Login_Yzm");
+        ASSERT_NE(box, nullptr);
+        accounttest::Send(box, box->GetManager().FindControl(L"syscanel"), DUI_MSGTYPE_CLICK);
+      },
+      50);
   Type(d, "demo@example.com", "wrong-password");
   LogInAndWait(d);
   EXPECT_TRUE(PumpUntil([&] { return Closed(); }));
@@ -154,13 +160,16 @@ TEST_F(LoginDlgTest, FiveRefusalsAskForTheVerifyCode) {
 TEST_F(LoginDlgTest, AnUnactivatedAccountIsAskedToActivateInsteadOfCounting) {
   CLoginDlg* d = Open();
   bool asked = false;
-  RunSoon([&] {
-    auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
-    ASSERT_NE(box, nullptr);
-    asked = true;
-    EXPECT_EQ(CString(FindControlByPath(box->GetRoot(), L"0,1,1")->GetText()), CString(L"邮箱未激活，请先激活邮箱"));
-    accounttest::Send(box, FindControlByPath(box->GetRoot(), L"0,1,4"), DUI_MSGTYPE_CLICK);  // 取消
-  }, 50);
+  RunSoon(
+      [&] {
+        auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        EXPECT_EQ(CString(FindControlByPath(box->GetRoot(), L"0,1,1")->GetText()),
+                  CString(L"邮箱未激活，请先激活邮箱"));
+        accounttest::Send(box, FindControlByPath(box->GetRoot(), L"0,1,4"), DUI_MSGTYPE_CLICK);  // 取消
+      },
+      50);
   Type(d, "new@example.com", "new12345");
   LogInAndWait(d);
   EXPECT_TRUE(PumpUntil([&] { return asked; }));
@@ -222,13 +231,16 @@ TEST_F(LoginDlgTest, ForgottenPasswordNeedsAnAddressAndSendsTheReset) {
   Click(d, L"0,1,5");
   EXPECT_TRUE(d->GetManager().FindControl(L"marlitwang")->IsVisible());
   bool noticed = false;
-  RunSoon([&] {
-    auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
-    ASSERT_NE(box, nullptr);
-    noticed = true;
-    EXPECT_EQ(CString(FindControlByPath(box->GetRoot(), L"0,1,1")->GetText()), CString(L"发送成功！请查看邮箱，重设密码。"));
-    accounttest::Send(box, FindControlByPath(box->GetRoot(), L"0,1,4"), DUI_MSGTYPE_CLICK);
-  }, 50);
+  RunSoon(
+      [&] {
+        auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
+        ASSERT_NE(box, nullptr);
+        noticed = true;
+        EXPECT_EQ(CString(FindControlByPath(box->GetRoot(), L"0,1,1")->GetText()),
+                  CString(L"发送成功！请查看邮箱，重设密码。"));
+        accounttest::Send(box, FindControlByPath(box->GetRoot(), L"0,1,4"), DUI_MSGTYPE_CLICK);
+      },
+      50);
   Type(d, "demo@example.com", "");
   Click(d, L"0,1,5");
   ASSERT_TRUE(PumpUntil([&] { return noticed && !d->IsWorking(); }));
