@@ -5,20 +5,22 @@
 #include <exception>
 
 #include "core/general_helpers.h"
+#include "core/qx_try_catch.h"
 #include "core/settings.h"
 #include "duilib/UIlib.h"
 #include "mfc/afxmsgbox.h"
 #include "msxml/comutil.h"
 #include "shell/qxdeskhive_dlg.h"
+#include "shell/download_registry.h"
 #include "shell/running_copy.h"
 #include "shell/shell_globals.h"
-#include "shell/shell_peers.h"
+#include "shell/ui_helpers.h"
 #include "win32/codepage.h"
+#include "win32/fault_guard.h"
 #include "win32/window.h"
 
 namespace {
 
-constexpr int kGuardedFaultExitCode = 70;
 constexpr int kNoDataFolderExitCode = 73;  // EX_CANTCREAT: the data folder cannot be had
 
 // The program's own file name, as the process snapshot shows it.
@@ -113,14 +115,29 @@ void RunHostDialog(CQXDeskhive_WndApp* app) {
   SetMainDialog(nullptr);
 }
 
+// The crash handler's steps that belong to the shell: the running downloads stop and the user
+// hears of the crash in the program's message box.
+void CreateCrashHandler() {
+  CQXTryCatch::ShellSteps steps;
+  steps.stopAllDownloads = [] {
+    if (CGlobalCounter* downloads = CGlobalCounter::GetInstance()) downloads->StopAll();
+  };
+  steps.tellUser = [] {
+    bool checked = false;
+    ShowMessageBox(L"messagebox_warning.png", L"发生异常了，抱歉!", 0, checked, false, L"确 定", L"确 定", L"取 消");
+  };
+  CQXTryCatch::GetInstance()->SetShellSteps(std::move(steps));
+}
+
 void RunMainDialog(CQXDeskhive_WndApp* app) {
-  // Faults on the UI thread inside the run go to the crash handler, which ends the process.
-  // Without one, the fault is logged and the program ends with a failure code.
+  // Faults on the UI thread inside the run (fatal signals, exceptions nothing catches) go to the
+  // crash handler, which ends the process.
+  win32::InstallFaultGuard([](EXCEPTION_POINTERS* pointers) { CQXTryCatch::GetInstance()->HandleException(pointers); });
   auto report = [](const char* what) {
-    if (ShellPeers().handleException) ShellPeers().handleException(what);
-    CString text = L"程序异常: " + CString(win32::Utf8ToWide(what ? what : "unknown").c_str());
-    WriteRunLog(text, 121);
-    std::_Exit(kGuardedFaultExitCode);
+    WriteRunLog(L"程序异常: " + CString(win32::Utf8ToWide(what).c_str()), 121);
+    static win32::FaultRecord fault;
+    win32::DescribeCppException(fault);
+    CQXTryCatch::GetInstance()->HandleException(&fault.pointers);
   };
   try {
     RunHostDialog(app);
@@ -149,6 +166,7 @@ BOOL CQXDeskhive_WndApp::InitInstance() {
   CoInitialize(nullptr);
   PROCESSENTRY32W entry;
   if (FindRunningInstance(entry)) return FALSE;
+  CreateCrashHandler();
   RunMainDialog(this);
   DeleteDownloadDisplayLock();
   DeleteSettingsLock();

@@ -28,8 +28,6 @@ struct CShellPeers {
   using PageFactory = std::function<CTabPageBase*(CDeskhive_FrameWnd* owner)>;
   PageFactory createPage[kTabCount];
 
-  // Crash handler: a fault on the UI thread inside the guarded run. Ends the process.
-  std::function<void(const char* what)> handleException;
   // Drop target registration on the host window; FALSE with the last error set on failure.
   std::function<BOOL(CWnd* host)> registerDropTarget;
   // The cached catalogue file for the own-software page, loaded by the start-up work.

@@ -1,6 +1,10 @@
 #include "gui/qt_canvas.h"
 
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QPainterPath>
 #include <QTextOption>
 
@@ -197,7 +201,7 @@ std::unique_ptr<win32::TextField> QtGraphics::CreateTextField(HWND parent, win32
 }
 
 std::unique_ptr<win32::BrowserView> QtGraphics::CreateBrowserView(HWND parent,
-                                                                 win32::BrowserView::Callbacks callbacks) {
+                                                                  win32::BrowserView::Callbacks callbacks) {
   return gui::CreateBrowserView(QtBackend::Instance().WidgetOf(parent), std::move(callbacks));
 }
 
@@ -209,8 +213,7 @@ std::shared_ptr<win32::Image> QtGraphics::LoadImage(const std::wstring& path, DW
 
 std::shared_ptr<win32::Image> QtGraphics::LoadImageData(const std::string& bytes, DWORD maskColor) {
   QImage image;
-  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
-    return nullptr;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size()))) return nullptr;
   return std::make_shared<QtImage>(WithMask(std::move(image), maskColor));
 }
 
@@ -224,6 +227,25 @@ SIZE QtGraphics::MeasureText(std::wstring_view text, const win32::FontSpec& font
     bound = QRect(0, 0, fm.horizontalAdvance(s), fm.height());
   }
   return SIZE{bound.width(), bound.height()};
+}
+
+}  // namespace gui
+
+namespace gui {
+
+bool QtGraphics::GrabPrimaryScreen(win32::Pixels& pixels) {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return false;
+  QImage image = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_ARGB32);
+  if (image.isNull()) return false;
+  pixels.width = image.width();
+  pixels.height = image.height();
+  pixels.argb.resize(static_cast<size_t>(pixels.width) * pixels.height);
+  for (int y = 0; y < pixels.height; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    std::copy(row, row + pixels.width, pixels.argb.begin() + static_cast<ptrdiff_t>(y) * pixels.width);
+  }
+  return true;
 }
 
 }  // namespace gui

@@ -47,6 +47,7 @@ class QtGraphics : public win32::Graphics {
   std::shared_ptr<win32::Image> LoadImage(const std::wstring& path, DWORD maskColor) override;
   std::shared_ptr<win32::Image> LoadImageData(const std::string& bytes, DWORD maskColor) override;
   SIZE MeasureText(std::wstring_view text, const win32::FontSpec& font, int maxWidth, UINT format) override;
+  bool GrabPrimaryScreen(win32::Pixels& pixels) override;
 };
 
 QFont ToQFont(const win32::FontSpec& fontSpec);

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "win32/pixels.h"
 #include "win32/types.h"
 
 // DrawText format flags
@@ -31,8 +32,8 @@
 namespace win32 {
 
 struct FontSpec {
-  std::wstring face;       // empty: the system's default face
-  int size = 12;           // pixel height
+  std::wstring face;  // empty: the system's default face
+  int size = 12;      // pixel height
   bool bold = false;
   bool underline = false;
   bool italic = false;
@@ -68,8 +69,8 @@ class Canvas {
 class TextField {
  public:
   struct Callbacks {
-    std::function<void()> changed;        // the user changed the text (not SetText)
-    std::function<void(UINT vk)> key;     // Return, Escape and Tab, which the field does not keep
+    std::function<void()> changed;     // the user changed the text (not SetText)
+    std::function<void(UINT vk)> key;  // Return, Escape and Tab, which the field does not keep
     std::function<void()> focusLost;
   };
   virtual ~TextField() = default;
@@ -123,6 +124,8 @@ class Graphics {
   virtual std::shared_ptr<Image> LoadImageData(const std::string& bytes, DWORD maskColor) = 0;
   // The size the text takes; with DT_WORDBREAK and maxWidth > 0 it wraps at that width.
   virtual SIZE MeasureText(std::wstring_view text, const FontSpec& font, int maxWidth, UINT format) = 0;
+  // What the primary screen shows now; false when the window system cannot read it.
+  virtual bool GrabPrimaryScreen(Pixels& pixels) { return false; }
 };
 
 void SetGraphics(Graphics* graphics);  // not owned
