@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "core/download_registry.h"
 #include "core/general_helpers.h"
 #include "win32/canvas.h"
 #include "win32/drives.h"
@@ -160,7 +161,7 @@ CQXTryCatch* CQXTryCatch::GetInstance() {
 
 CQXTryCatch::CQXTryCatch() : m_pngEncoder(FindImageEncoderId(L"image/png")) {}
 
-void CQXTryCatch::SetShellSteps(ShellSteps steps) { m_steps = std::move(steps); }
+void CQXTryCatch::SetTellUser(std::function<void()> tellUser) { m_tellUser = std::move(tellUser); }
 
 BOOL CQXTryCatch::WriteReport(const CString& path) {
   return WriteTextFile(path, FormatCrashReport(ReadCrashFacts())) == 1;
@@ -209,7 +210,8 @@ void CQXTryCatch::HandleException(EXCEPTION_POINTERS* pointers) {
   WriteMiniDump(base + L"dmp", pointers);
   WriteReport(base + L"txt");
   SaveScreenShot(base + L"png");
-  if (m_steps.stopAllDownloads) m_steps.stopAllDownloads();
-  if (m_steps.tellUser) m_steps.tellUser();
+  // The downloads' threads end and their unfinished files go.
+  if (CGlobalCounter* downloads = CGlobalCounter::GetInstance()) downloads->StopAll();
+  if (m_tellUser) m_tellUser();
   _exit(kCrashExitCode);
 }

@@ -45,13 +45,8 @@ class CQXTryCatch {
  public:
   static CQXTryCatch* GetInstance();  // created on first call, never deleted
 
-  // What the shell adds to the handling: stop the downloads (their threads ended and partial
-  // files deleted) and tell the user. Set before the guarded run.
-  struct ShellSteps {
-    std::function<void()> stopAllDownloads;
-    std::function<void()> tellUser;
-  };
-  void SetShellSteps(ShellSteps steps);
+  // How the user hears of the crash (the program's message box); set before the guarded run.
+  void SetTellUser(std::function<void()> tellUser);
 
   // Describes the crash in three files, stops the downloads, tells the user and ends the
   // process. A crash while handling one ends the process at once.
@@ -65,5 +60,5 @@ class CQXTryCatch {
  private:
   CQXTryCatch();
   int m_pngEncoder;
-  ShellSteps m_steps;
+  std::function<void()> m_tellUser;
 };

@@ -11,7 +11,6 @@
 #include "mfc/afxmsgbox.h"
 #include "msxml/comutil.h"
 #include "shell/qxdeskhive_dlg.h"
-#include "shell/download_registry.h"
 #include "shell/running_copy.h"
 #include "shell/shell_globals.h"
 #include "shell/ui_helpers.h"
@@ -115,18 +114,12 @@ void RunHostDialog(CQXDeskhive_WndApp* app) {
   SetMainDialog(nullptr);
 }
 
-// The crash handler's steps that belong to the shell: the running downloads stop and the user
-// hears of the crash in the program's message box.
+// The crash handler tells the user in the program's message box.
 void CreateCrashHandler() {
-  CQXTryCatch::ShellSteps steps;
-  steps.stopAllDownloads = [] {
-    if (CGlobalCounter* downloads = CGlobalCounter::GetInstance()) downloads->StopAll();
-  };
-  steps.tellUser = [] {
+  CQXTryCatch::GetInstance()->SetTellUser([] {
     bool checked = false;
     ShowMessageBox(L"messagebox_warning.png", L"发生异常了，抱歉!", 0, checked, false, L"确 定", L"确 定", L"取 消");
-  };
-  CQXTryCatch::GetInstance()->SetShellSteps(std::move(steps));
+  });
 }
 
 void RunMainDialog(CQXDeskhive_WndApp* app) {

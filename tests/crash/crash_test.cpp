@@ -1,5 +1,5 @@
 // The crash handler in a child process that faults: the three files, their names, the report's
-// lines, the minidump as an outside reader sees it, the exit code and the shell's steps.
+// lines, the minidump as an outside reader sees it, the exit code, the stopped downloads and the user's notice.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/download_registry.h"
 #include "core/qx_try_catch.h"
 #include "tests/support/command_output.h"
 #include "tests/support/temp_home.h"
@@ -62,13 +63,16 @@ volatile int g_zero = 0;
     cv.wait_for(lock, std::chrono::seconds(30));
   });
   worker.detach();
-  CQXTryCatch::ShellSteps steps;
-  steps.stopAllDownloads = [marks] { std::ofstream(marks / "stopped"); };
-  steps.tellUser = [marks, fault] {
+  // A download in flight: its unfinished file must be gone after the crash.
+  auto* file = new CFile;
+  CString partial((marks / "partial.exe").wstring().c_str());
+  if (file->Open(partial, CFile::modeCreate | CFile::modeWrite)) file->Write("partial", 7);
+  CGlobalCounter::GetInstance()->AddDownFile(
+      new CGlobalCounter::CDownFile(file, nullptr, partial, std::make_shared<CDownloadStop>()));
+  CQXTryCatch::GetInstance()->SetTellUser([marks, fault] {
     std::ofstream(marks / "told");
     if (fault == Fault::kFaultInsideHandler) NullWrite();
-  };
-  CQXTryCatch::GetInstance()->SetShellSteps(std::move(steps));
+  });
   win32::InstallFaultGuard([](EXCEPTION_POINTERS* p) { CQXTryCatch::GetInstance()->HandleException(p); });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the worker is waiting
   switch (fault) {
@@ -137,7 +141,6 @@ TEST_F(CrashTest, EachFaultLeavesThreeFilesOfOneNameAndEndsWithTheCrashCode) {
   for (Fault fault : {Fault::kNullWrite, Fault::kAbort, Fault::kUncaughtException, Fault::kDivideByZero}) {
     SCOPED_TRACE(static_cast<int>(fault));
     fs::remove_all(Temp());
-    fs::remove(marks.path() / "stopped");
     fs::remove(marks.path() / "told");
     ChildResult child = RunFaultingChild(fault, marks.path());
     ASSERT_TRUE(child.exited) << "ended by signal " << -child.exitCode;
@@ -152,7 +155,7 @@ TEST_F(CrashTest, EachFaultLeavesThreeFilesOfOneNameAndEndsWithTheCrashCode) {
     }
     EXPECT_EQ(qxtest::ReadFileBytes(files[kPicture]).substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(qxtest::ReadFileBytes(files[kDump]).substr(0, 4), "MDMP");
-    EXPECT_TRUE(fs::exists(marks.path() / "stopped"));
+    EXPECT_FALSE(fs::exists(marks.path() / "partial.exe")) << "the download was stopped and its file deleted";
     EXPECT_TRUE(fs::exists(marks.path() / "told"));
   }
 }
