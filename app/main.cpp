@@ -7,6 +7,7 @@
 #include "mfc/afxwin.h"
 #include "shell/qxdeskhive_app.h"
 #include "soft/desktop_install.h"
+#include "userfiles/user_files_install.h"
 
 // The one application object, constructed before main runs.
 CQXDeskhive_WndApp theApp;
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   gui::Initialize(argc, argv);
   InstallOwnSoftPage();
   InstallAccountPeers();
+  InstallUserFilesPage();
   ArmScreenshotTour();
   ArmDesktopTour();
   return AfxWinMain(argc, argv);

@@ -34,7 +34,7 @@ CTabPageBase* MakePage(int index, CDeskhive_FrameWnd* frame) {
   if (ShellPeers().createPage[index]) return ShellPeers().createPage[index](frame);
   switch (index) {
     case kOwnSoftTab: return new COwnSoft_TabPage(frame);
-    case kUserFileTab: return new CUserFile_TabPage(frame);
+    case kUserFileTab: return new CUserFilePlaceholderPage(frame);
     case kQuestionTab: return new CQuestion_TabPage(frame);
     case kNewsTab: return new CNews_TabPage(frame);
     case kSoftDownLoadTab: return new CSoftDownLoad_TabPage(frame);

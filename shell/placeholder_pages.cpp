@@ -26,7 +26,7 @@ void CPlaceholderTabPage::OnNotify(DuiLib::TNotifyUI& msg) { CPageStyleMode::OnT
 
 COwnSoftPlaceholderPage::COwnSoftPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"OwnSoft_Page.xml", L"OwnSoftPageStyle") {}
-CUserFile_TabPage::CUserFile_TabPage(CDeskhive_FrameWnd* owner)
+CUserFilePlaceholderPage::CUserFilePlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"OwnFile_Page.xml", L"OwnFilePageStyle") {}
 CQuestion_TabPage::CQuestion_TabPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"Question_Page.xml", L"QuestionPageStyle") {}

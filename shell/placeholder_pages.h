@@ -8,4 +8,4 @@
 #include "shell/own_soft_placeholder_page.h"
 #include "shell/question_tab_page.h"
 #include "shell/soft_download_tab_page.h"
-#include "shell/user_file_tab_page.h"
+#include "shell/user_file_placeholder_page.h"

@@ -2,7 +2,9 @@
 
 #include "shell/placeholder_tab_page.h"
 
-class CUserFile_TabPage : public CPlaceholderTabPage {
+// The cloud files page itself (userfiles/) comes through the page factory; this one stands in
+// without it.
+class CUserFilePlaceholderPage : public CPlaceholderTabPage {
  public:
-  explicit CUserFile_TabPage(CDeskhive_FrameWnd* owner);
+  explicit CUserFilePlaceholderPage(CDeskhive_FrameWnd* owner);
 };
