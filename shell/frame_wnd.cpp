@@ -156,7 +156,7 @@ void CDeskhive_FrameWnd::InitControls() {
 
   CString firstInit;
   if (ReadIniString(L"FirstInit", dataDir + L"SoftInfo\\msgs.ini", firstInit, L"Init") && firstInit == L"false") {
-    if (ShellPeers().startFirstRunCover && ShellPeers().startFirstRunCover(this)) m_bCoverShown = 1;
+    if (m_cover.Start(m_pm)) m_bCoverShown = 1;
   }
   if (ShellPeers().createUserInfoPopup) ShellPeers().createUserInfoPopup(this);
   ::SetTimer(m_hWnd, STARTUP_TIMER_ID, 0, &CDeskhive_FrameWnd::StartupTimerProc);
@@ -404,7 +404,19 @@ void CDeskhive_FrameWnd::OnTabSelected(const CString& option) {
   }
 }
 
+// The cover has gone: the page gets the mouse again and the embedded browser takes the place of
+// its placeholder, whether or not a pushed page arrives later.
+void CDeskhive_FrameWnd::OnCoverFinished() {
+  m_bCoverShown = 0;
+  if (DuiLib::CControlUI* ie = m_pm.FindControl(L"ie")) ie->SetVisible(false);
+  if (DuiLib::CControlUI* onlineIe = m_pm.FindControl(L"OnlineIE")) onlineIe->SetVisible(true);
+}
+
 void CDeskhive_FrameWnd::Notify(DuiLib::TNotifyUI& msg) {
+  if (m_cover.OnNotify(msg)) {  // while the first-run cover shows it takes every notification
+    if (!m_cover.IsActive()) OnCoverFinished();
+    return;
+  }
   CTabPageBase* current = m_pCurPage;
   CString name = msg.pSender ? msg.pSender->GetName() : CString();
   if (msg.sType == DUI_MSGTYPE_CLICK) {

@@ -9,6 +9,7 @@
 #include "duilib/UIlib.h"
 #include "net/request_manager.h"
 #include "shell/shell_peers.h"
+#include "shell/temp_cover.h"
 #include "win32/shellapi.h"
 
 class CQXDeskhive_WndDlg;
@@ -90,6 +91,7 @@ class CDeskhive_FrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   bool InCaptionBand(POINT clientPoint, std::initializer_list<LPCTSTR> excluded);
   void TrackUserInfoPopup();
   void OnTabSelected(const CString& option);
+  void OnCoverFinished();
   static void CALLBACK StartupTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
 
   DuiLib::CPaintManagerUI m_pm;
@@ -110,5 +112,6 @@ class CDeskhive_FrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   CRequestManagerHolder m_requests;
   BYTE m_bLoggedIn = 0;
   BYTE m_bCoverShown = 0;
+  CTempCoverUI m_cover;  // after the paint manager: it points at controls of the skin
   bool m_bTrayIconShown = false;
 };

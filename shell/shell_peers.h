@@ -45,8 +45,6 @@ struct CShellPeers {
   // Dialogs opened from the title bar and the tray.
   std::function<void()> showSettingsDlg;
   std::function<void()> showFeedbackDlg;
-  // The first-run cover slides; true when the cover started.
-  std::function<bool(CDeskhive_FrameWnd* frame)> startFirstRunCover;
   // Page operations beyond the tab-page base: the own-software page's tools panel (true when it
   // closed), the cloud page's download popup, the question page's search.
   std::function<bool(CTabPageBase* ownSoftPage)> closeUserToolDlg;

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -149,7 +151,8 @@ void GlyphGear(QPainter& p, const QColor& c) {
     double a = i * M_PI / teeth;
     double r = (i % 2 == 0) ? 9.0 : 7.0;
     QPointF pt(12 + r * std::cos(a), 12 + r * std::sin(a));
-    if (i == 0) gear.moveTo(pt); else gear.lineTo(pt);
+    if (i == 0) gear.moveTo(pt);
+    else gear.lineTo(pt);
   }
   gear.closeSubpath();
   p.drawPath(gear);
@@ -253,7 +256,8 @@ QImage Header() {
     p.fillRect(0, 0, 870, 92, g);
     // Soft circles for depth.
     p.setPen(Qt::NoPen);
-    for (auto [x, y, r, a] : {std::tuple{700.0, -40.0, 160.0, 18}, {820.0, 70.0, 110.0, 14}, {560.0, 120.0, 90.0, 10}}) {
+    for (auto [x, y, r, a] :
+         {std::tuple{700.0, -40.0, 160.0, 18}, {820.0, 70.0, 110.0, 14}, {560.0, 120.0, 90.0, 10}}) {
       QRadialGradient rg(QPointF(x, y), r);
       rg.setColorAt(0, QColor(255, 255, 255, a));
       rg.setColorAt(1, QColor(255, 255, 255, 0));
@@ -336,8 +340,12 @@ QImage BoxIcon(int kind) {  // message-box pictures: prompt, warning, complete
 // Push buttons of the boxes: primary (blue) and secondary (white with a border), 3 states.
 QImage PushButton(bool primary) {
   return Strip(84, 30, 3, [&](QPainter& p, int s) {
-    QColor fill = primary ? (s == 0 ? kBlue : s == 1 ? QColor(0x4a, 0x92, 0xea) : kBlueDark)
-                          : (s == 0 ? kWhite : s == 1 ? QColor(0xf0, 0xf5, 0xfd) : QColor(0xe1, 0xea, 0xf8));
+    QColor fill = primary ? (s == 0   ? kBlue
+                             : s == 1 ? QColor(0x4a, 0x92, 0xea)
+                                      : kBlueDark)
+                          : (s == 0   ? kWhite
+                             : s == 1 ? QColor(0xf0, 0xf5, 0xfd)
+                                      : QColor(0xe1, 0xea, 0xf8));
     p.setPen(primary ? Qt::NoPen : QPen(QColor(0xc9, 0xd3, 0xe0), 1));
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(0.5, 0.5, 83, 29), 4, 4);
@@ -379,7 +387,8 @@ QImage EmptyState(bool failed) {
     p.translate(30, 10);
     p.scale(60 / 24.0, 60 / 24.0);
     QColor c = failed ? QColor(0xf0, 0x8a, 0x4b) : QColor(0x7f, 0xa8, 0xe6);
-    if (failed) GlyphCloud(p, c); else GlyphBox(p, c);
+    if (failed) GlyphCloud(p, c);
+    else GlyphBox(p, c);
   });
   return image;
 }
@@ -395,6 +404,76 @@ QImage NewDot() {
 }
 
 }  // namespace
+
+// The first-run cover: one full-window slide per feature of the program, each with its own
+// "next" button (the last one starts the program).
+struct Slide {
+  const char* title;
+  const char* line;
+  void (*glyph)(QPainter&, const QColor&);
+};
+const Slide kSlides[] = {
+    {"欢迎使用 Corvane盒子", "您的软件、云盘、资讯，都在一个盒子里", GlyphBox},
+    {"我的软件", "常用程序放上桌面，分页、文件夹，一键启动", GlyphGrid},
+    {"我的云盘", "文件随身带，上传、下载、分享都在这里", GlyphCloud},
+};
+
+QImage CoverSlide(const Slide& slide, int number, int count) {
+  QImage image = Canvas(870, 600);
+  Draw(image, [&](QPainter& p) {
+    QLinearGradient g(0, 0, 870, 600);
+    g.setColorAt(0, QColor(0x1f, 0x63, 0xcc));
+    g.setColorAt(1, QColor(0x3a, 0x9b, 0xec));
+    p.fillRect(0, 0, 870, 600, g);
+    p.setPen(Qt::NoPen);
+    for (auto [x, y, r] : {std::tuple{760.0, 80.0, 220.0}, {90.0, 560.0, 180.0}}) {
+      QRadialGradient rg(QPointF(x, y), r);
+      rg.setColorAt(0, QColor(255, 255, 255, 30));
+      rg.setColorAt(1, QColor(255, 255, 255, 0));
+      p.setBrush(rg);
+      p.drawEllipse(QPointF(x, y), r, r);
+    }
+    FillOnly(p, QColor(255, 255, 255, 235));
+    p.drawRoundedRect(QRectF(375, 120, 120, 120), 28, 28);
+    p.save();
+    p.translate(399, 144);
+    p.scale(3, 3);
+    slide.glyph(p, kBlue);
+    p.restore();
+    QFont title("WenQuanYi Micro Hei");
+    title.setPixelSize(34);
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(kWhite);
+    p.drawText(QRectF(0, 270, 870, 50), Qt::AlignCenter, QString::fromUtf8(slide.title));
+    QFont line("WenQuanYi Micro Hei");
+    line.setPixelSize(18);
+    p.setFont(line);
+    p.setPen(QColor(255, 255, 255, 220));
+    p.drawText(QRectF(0, 330, 870, 30), Qt::AlignCenter, QString::fromUtf8(slide.line));
+    for (int i = 0; i < count; ++i) {  // where the user is in the sequence
+      FillOnly(p, i + 1 == number ? kWhite : QColor(255, 255, 255, 90));
+      p.drawEllipse(QPointF(435 - (count - 1) * 10 + i * 20, 560), 4, 4);
+    }
+  });
+  return image;
+}
+
+// The "next" button of a slide (one picture: the cover changes only its normal image).
+QImage CoverNextButton(bool last) {
+  QImage image = Canvas(160, 44);
+  Draw(image, [last](QPainter& p) {
+    FillOnly(p, kWhite);
+    p.drawRoundedRect(QRectF(1, 1, 158, 42), 21, 21);
+    QFont font("WenQuanYi Micro Hei");
+    font.setPixelSize(17);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kBlueDark);
+    p.drawText(QRectF(0, 0, 160, 44), Qt::AlignCenter, QString::fromUtf8(last ? "开始使用" : "下一步"));
+  });
+  return image;
+}
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -420,7 +499,10 @@ int main(int argc, char** argv) {
   const struct {
     void (*glyph)(QPainter&, const QColor&);
     const char* name;
-  } tabs[] = {{GlyphGrid, "ownsoft"}, {GlyphCloud, "ownfile"}, {GlyphQuestion, "question"}, {GlyphNews, "news"},
+  } tabs[] = {{GlyphGrid, "ownsoft"},
+              {GlyphCloud, "ownfile"},
+              {GlyphQuestion, "question"},
+              {GlyphNews, "news"},
               {GlyphDownload, "download"}};
   for (const auto& t : tabs) {
     Save(Glyph(24, kWhite, t.glyph), qPrintable(QString("tab_%1.png").arg(t.name)));
@@ -441,6 +523,12 @@ int main(int argc, char** argv) {
   Save(Glyph(16, kInk, GlyphGear), "menu_set.png");
   Save(Glyph(16, kInk, GlyphExit), "menu_exit.png");
   Save(NewDot(), "new_dot.png");
+  QDir().mkpath(g_out + "/startUI");
+  const int slideCount = static_cast<int>(std::size(kSlides));
+  for (int n = 1; n <= slideCount; ++n) {
+    Save(CoverSlide(kSlides[n - 1], n, slideCount), qPrintable(QString("startUI/Slides-%1.png").arg(n)));
+    Save(CoverNextButton(n == slideCount), qPrintable(QString("startUI/next_btn-%1.png").arg(n)));
+  }
   std::printf("skin_art: %d pictures in %s\n", g_written, qPrintable(g_out));
   return 0;
 }
