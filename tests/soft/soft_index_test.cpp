@@ -318,6 +318,7 @@ TEST_F(SoftIndex, AnExceptionThatUnwindsTheDesktopLeavesItsFileAsItWas) {
     COwnSoft_PageOpr desktop;
     ASSERT_EQ(desktop.Init(window_->desktop), 1);
     COwnSoftItemList items, none;
+    for (COwnSoft_ItemBase* item : desktop.m_arrPages[0]->GetItems()) items.Add(item);
     items.Add(NewProgram("later"));
     ASSERT_EQ(desktop.FlowItems(desktop.m_arrPages[0], items, none, COwnSoft_PageOpr::kFlowGrowing), 1);
     throw std::runtime_error("unexpected");
