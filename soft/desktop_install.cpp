@@ -5,8 +5,10 @@
 #include "shell/shell_globals.h"
 #include "shell/shell_peers.h"
 #include "soft/own_soft_tab_page.h"
+#include "soft/reg_info_manager.h"
 
 void InstallOwnSoftPage() {
+  InstallDetectionRules();
   ShellPeers().createPage[kOwnSoftTab] = [](CDeskhive_FrameWnd* frame) -> CTabPageBase* {
     return new COwnSoft_TabPage(frame);
   };

@@ -112,6 +112,8 @@ class COwnSoft_PageOpr {
   // deleted: it belongs to the caller).
   int RemoveItem(COwnSoft_ItemBase* item);
   void RemoveEmptyPages();
+  // Deletes every program item whose program file is gone (folders' children included).
+  void RemoveMissingItems();
   // The item's update flag, and its tile's badge unless in edit mode.
   void SetItemUpdateFlag(COwnSoft_ItemBase* item, int update);
 

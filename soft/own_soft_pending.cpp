@@ -1,6 +1,6 @@
 // Desktop operations whose own parts are not built yet: the user tools panel, the pushed web
-// page and its unpack thread, the installed-software scan and the pushed-software layer. Each is called where the page
-// needs it and does nothing here but note the call in the run log.
+// page and its unpack thread and the pushed-software layer. Each is called where the page needs
+// it and does nothing here but note the call in the run log.
 
 #include "core/settings.h"
 #include "soft/own_soft_tab_page.h"
@@ -18,12 +18,6 @@ void COwnSoft_TabPage::OpenUserTools() { NotBuiltYet(L"OpenUserTools"); }
 void COwnSoft_TabPage::CloseUserToolDlg() {}
 void COwnSoft_TabPage::SlideUserToolsOut() {}
 void COwnSoft_TabPage::ShowPushWeb() {}
-int COwnSoft_TabPage::ScanInstalledSoft() {
-  // The scan ends by asking the server again and saving the desktop.
-  RefreshPage();
-  m_opr.SaveSoftIndex();
-  return 1;
-}
 HANDLE COwnSoft_TabPage::StartPushWebUnpack() { return nullptr; }
 void COwnSoft_TabPage::StopPushWebUnpack() { m_hUnpackThread = nullptr; }
 

@@ -9,6 +9,7 @@
 
 #include "shell/tab_page_base.h"
 #include "soft/desktop_pages.h"
+#include "soft/uninstall_reader.h"
 
 class CDeskhive_FrameWnd;
 class CPushSoftLayerOpr;
@@ -55,6 +56,9 @@ class COwnSoft_TabPage : public CTabPageBase {
   void SlideUserToolsOut();  // the panel, when shown, slides away
   void ShowPushWeb();
   int ScanInstalledSoft();
+  // Puts the recognised products of `entries` that are not yet on the desktop after its last
+  // items, then refreshes the page (also with an empty map).
+  int AddDetectedSoft(const CUninstallMap& entries);
   HANDLE StartPushWebUnpack();
   void StopPushWebUnpack();
 

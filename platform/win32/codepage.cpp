@@ -1,6 +1,7 @@
 #include "win32/codepage.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <map>
@@ -58,8 +59,8 @@ ConverterPool& Pool() {
 
 // Converts with iconv; characters that do not convert are replaced by `replacement` (or the
 // call fails when `strict`). Returns false when the code page is unknown or strict failed.
-bool Convert(const char* from, const char* to, const char* in, size_t inLen, std::string& out,
-             const char* replacement, size_t replacementLen, bool strict) {
+bool Convert(const char* from, const char* to, const char* in, size_t inLen, std::string& out, const char* replacement,
+             size_t replacementLen, bool strict) {
   iconv_t cd = Pool().Take(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;
   out.clear();
@@ -136,10 +137,25 @@ std::string WideToUtf16Le(std::wstring_view text) {
   return out;
 }
 
+std::string WinePrefixFolder() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix && *prefix) return prefix;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.wine";
+}
+
 std::string ToSystemPath(std::wstring_view path) {
   std::wstring p(path);
   for (auto& c : p)
     if (c == L'\\') c = L'/';
+  // A Windows drive path ("C:\Program Files\...") names a file of the Wine prefix, where the
+  // Windows programs live: its dosdevices folder holds one link per drive ("c:").
+  const bool drivePath = p.size() >= 3 && p[1] == L':' && p[2] == L'/' &&
+                         ((p[0] >= L'A' && p[0] <= L'Z') || (p[0] >= L'a' && p[0] <= L'z'));
+  if (drivePath) {
+    wchar_t drive = p[0] >= L'A' && p[0] <= L'Z' ? static_cast<wchar_t>(p[0] - L'A' + L'a') : p[0];
+    return WinePrefixFolder() + "/dosdevices/" + static_cast<char>(drive) + ":" + WideToUtf8(p.substr(2));
+  }
   return WideToUtf8(p);
 }
 

@@ -34,7 +34,10 @@ inline std::string WideToUtf8(std::wstring_view s) { return Encode(s, CP_UTF8); 
 // UTF-16LE (without BOM) to and from wide text.
 std::wstring Utf16LeToWide(std::string_view bytes);
 std::string WideToUtf16Le(std::wstring_view text);
-// The path a system call gets: wide text with '\\' mapped to '/', in UTF-8.
+// The path a system call gets: wide text with '\\' mapped to '/', in UTF-8. A drive path
+// ("C:\\...") is a file of the Wine prefix: <prefix>/dosdevices/c:/...
 std::string ToSystemPath(std::wstring_view path);
+// The Wine prefix the maker's Windows programs live in: $WINEPREFIX, else ~/.wine.
+std::string WinePrefixFolder();
 std::wstring FromSystemPath(std::string_view path);
 }  // namespace win32

@@ -218,6 +218,11 @@ class Store {
     if (!identity.exists) {
       std::string wine = folder + "/" + WineFileName(id);
       FileIdentity wineIdentity = Identify(wine);
+      if (!wineIdentity.exists && id == HiveId::kMachine) {
+        // The machine's installed programs are those of the user's Wine prefix.
+        wine = win32::WinePrefixFolder() + "/" + WineFileName(id);
+        wineIdentity = Identify(wine);
+      }
       if (wineIdentity.exists) {
         source = wine;
         identity = wineIdentity;

@@ -10,6 +10,8 @@
 // call; the files are HKLM.reg and HKCU.reg. HKEY_CLASSES_ROOT is HKLM\SOFTWARE\Classes.
 // When HKLM.reg is missing and the folder holds a Wine prefix's "system.reg" (and likewise
 // "user.reg" for HKCU), that file is read instead; changes are then written to HKLM.reg/HKCU.reg.
+// Without either, HKLM is the "system.reg" of the user's Wine prefix (win32::WinePrefixFolder),
+// read only in the same way: the maker's Windows products are installed there.
 //
 // Every change replaces the hive file atomically (temporary file + rename). A hive file that was
 // changed on disk (another process, a Wine prefix, an editor) is read again before the next call.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "win32/windows.h"
 
 TEST(CodePage, AnsiIsGbkWhateverTheLocale) {
@@ -32,5 +34,14 @@ TEST(CodePage, BadInputIsReplacedNotFatal) {
   EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC3", 1, nullptr, 0), 0);
   EXPECT_EQ(win32::Utf16LeToWide(std::string("A\0\x28\x75", 4)), L"A用");
   EXPECT_EQ(win32::WideToUtf16Le(L"A用"), std::string("A\0\x28\x75", 4));
-  EXPECT_EQ(win32::ToSystemPath(L"C:\\a\\b"), "C:/a/b");
+  EXPECT_EQ(win32::ToSystemPath(L"a\\b/c"), "a/b/c");
+}
+
+TEST(CodePage, DrivePathsNameFilesOfTheWinePrefix) {
+  setenv("WINEPREFIX", "/tmp/prefix", 1);
+  EXPECT_EQ(win32::ToSystemPath(L"C:\\Program Files (x86)\\A\\a.exe"),
+            "/tmp/prefix/dosdevices/c:/Program Files (x86)/A/a.exe");
+  EXPECT_EQ(win32::ToSystemPath(L"d:/x"), "/tmp/prefix/dosdevices/d:/x");
+  EXPECT_EQ(win32::ToSystemPath(L"C:relative"), "C:relative") << "only a drive with its root";
+  unsetenv("WINEPREFIX");
 }
