@@ -27,6 +27,7 @@ DuiLib::CControlUI* BuildDialogSkin(HWND hwnd, DuiLib::CPaintManagerUI& manager,
   SIZE size = manager.GetInitSize();
   if (size.cx > 0 && size.cy > 0)
     ::SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  manager.ReSize_AllControl();  // positions are known before the first paint (hit tests, placing)
   return root;
 }
 

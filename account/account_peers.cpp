@@ -1,8 +1,12 @@
 #include "account/account_peers.h"
 
+#include <memory>
+
+#include "account/account_session.h"
 #include "account/account_workers.h"
 #include "account/email_helper.h"
 #include "account/login_dlg.h"
+#include "account/user_info_dlg.h"
 #include "net/interface2net.h"
 #include "shell/frame_wnd.h"
 #include "shell/shell_globals.h"
@@ -10,14 +14,15 @@
 
 namespace {
 
-CLoginDlg* g_pLoginDlg = nullptr;  // the open log-in dialog; UI thread
+CLoginDlg* g_pLoginDlg = nullptr;            // the open log-in dialog; UI thread
+std::unique_ptr<CUserInfoDlg> g_pUserInfo;  // the popup, for the life of the frame
 
-void ShowLoginDlg(CDeskhive_FrameWnd* frame, bool autoLogin) {
+void ShowLoginDlg(CDeskhive_FrameWnd*, bool autoLogin) {
   if (g_pLoginDlg && ::IsWindow(g_pLoginDlg->GetHWND())) {
     g_pLoginDlg->ShowWindow(true);
     return;
   }
-  g_pLoginDlg = new CLoginDlg(frame);
+  g_pLoginDlg = new CLoginDlg;
   g_pLoginDlg->SetLoginAtOnce(autoLogin);
   CLoginDlg* dialog = g_pLoginDlg;
   if (!dialog->ShowDlg(GetMainDialogHwnd())) {
@@ -26,15 +31,44 @@ void ShowLoginDlg(CDeskhive_FrameWnd* frame, bool autoLogin) {
   }
 }
 
+void DestroyUserInfoPopup() {
+  if (!g_pUserInfo) return;
+  if (::IsWindow(g_pUserInfo->GetHWND())) ::DestroyWindow(g_pUserInfo->GetHWND());
+  g_pUserInfo.reset();
+}
+
+void CreateUserInfoPopup(CDeskhive_FrameWnd* frame) {
+  DestroyUserInfoPopup();
+  RECT anchor{0, 0, 0, 0};
+  auto popup = std::make_unique<CUserInfoDlg>(anchor);
+  if (!popup->CreateDlg(GetMainDialogHwnd(), frame)) return;
+  g_pUserInfo = std::move(popup);
+}
+
 }  // namespace
+
+CLoginDlg* CurrentLoginDlg() { return g_pLoginDlg && ::IsWindow(g_pLoginDlg->GetHWND()) ? g_pLoginDlg : nullptr; }
+CUserInfoDlg* CurrentUserInfoPopup() { return g_pUserInfo.get(); }
 
 void InstallAccountPeers() {
   CLoginDlg::SetFinalHook([](CLoginDlg* dialog) {
     if (g_pLoginDlg == dialog) g_pLoginDlg = nullptr;
   });
+  account_session::SetPopupHooks({
+      [](const CString& address, const CString& password, int qq) {
+        if (g_pUserInfo) g_pUserInfo->SetUser(address, password, qq);
+      },
+      [] {
+        if (g_pUserInfo) g_pUserInfo->DropUser();
+      },
+  });
   CShellPeers& peers = ShellPeers();
   peers.showLoginDlg = ShowLoginDlg;
-  peers.deleteEmailHelper = [] { CEmailHelper::DeleteInstance(); };
+  peers.createUserInfoPopup = CreateUserInfoPopup;
+  peers.deleteEmailHelper = [] {
+    CEmailHelper::DeleteInstance();
+    DestroyUserInfoPopup();
+  };
   peers.clearLoginUserTexts = [] {
     if (CInterface2Net* net = CInterface2Net::GetInstance()) net->ClearLoginUserInfo();
   };

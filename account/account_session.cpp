@@ -1,6 +1,9 @@
 #include "account/account_session.h"
 
+#include "account/account_peers.h"
+#include "account/login_dlg.h"
 #include "net/interface2net.h"
+#include "shell/shell_peers.h"
 #include "shell/frame_wnd.h"
 
 namespace account_session {
@@ -29,7 +32,16 @@ void ApplyLogIn(CDeskhive_FrameWnd* frame, const CString& address, const CString
 void LogOut(CDeskhive_FrameWnd* frame) {
   if (Hooks().dropUser) Hooks().dropUser();
   if (CInterface2Net* net = CInterface2Net::GetInstance()) net->Logout();
-  if (frame) frame->SetLoginState(false);
+  if (frame) {
+    frame->SetLoginState(false);
+    frame->ShowAccountName(CString());
+  }
+}
+
+void ShowFreshLoginDlg(CDeskhive_FrameWnd* frame) {
+  if (frame) frame->ShowLoginDlg(false);
+  else if (ShellPeers().showLoginDlg) ShellPeers().showLoginDlg(nullptr, false);
+  if (CLoginDlg* dialog = CurrentLoginDlg()) dialog->ClearPassword();
 }
 
 void ShowNickName(CDeskhive_FrameWnd* frame, const CString& nickName) {

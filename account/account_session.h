@@ -22,6 +22,8 @@ void SetPopupHooks(PopupHooks hooks);
 
 void ApplyLogIn(CDeskhive_FrameWnd* frame, const CString& address, const CString& password, int qq);
 void LogOut(CDeskhive_FrameWnd* frame);
+// Opens the log-in dialog (the frame's one, when it is open already) with an empty password.
+void ShowFreshLoginDlg(CDeskhive_FrameWnd* frame);
 // The frame's account button and the popup show this nickname.
 void ShowNickName(CDeskhive_FrameWnd* frame, const CString& nickName);
 

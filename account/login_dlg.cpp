@@ -4,6 +4,8 @@
 #include "account/email_helper.h"
 #include "account/login_record.h"
 #include "account/login_yzm.h"
+#include "account/qq_login_dlg.h"
+#include "account/register_dlg.h"
 #include "account/saved_login.h"
 #include "core/general_helpers.h"
 #include "core/settings.h"
@@ -103,8 +105,7 @@ void LoginWorkerProc(LoginJob& job) {
 
 // ---- CLoginDlg ----
 
-CLoginDlg::CLoginDlg(CDeskhive_FrameWnd* frame)
-    : m_nFailures(5 * g_verifyCodeRefusals), m_strComputerName(LocalComputerName()), m_pFrame(frame) {}
+CLoginDlg::CLoginDlg() : m_nFailures(5 * g_verifyCodeRefusals), m_strComputerName(LocalComputerName()) {}
 
 int CLoginDlg::VerifyCodeRefusals() { return g_verifyCodeRefusals; }
 void CLoginDlg::ResetVerifyCodeRefusals() { g_verifyCodeRefusals = 0; }
@@ -290,7 +291,7 @@ void CLoginDlg::OnWorkerResult(int) {
 void CLoginDlg::ApplyLogIn(const CString& address, const CString& password) {
   bool savePassword = IsOptionSelected(m_pm.FindControl(L"savePwd"));
   bool autoLogin = IsOptionSelected(m_pm.FindControl(L"autoLogin"));
-  account_session::ApplyLogIn(m_pFrame, address, password, m_bQQ);
+  account_session::ApplyLogIn(GetMainFrame(), address, password, m_bQQ);
   SaveLogin(savePassword, autoLogin);
   Close();
   g_verifyCodeRefusals = 0;
@@ -343,9 +344,28 @@ void CLoginDlg::OnForgotPassword() {
   StartWorker(1);
 }
 
-void CLoginDlg::OpenResendBox() {}
-void CLoginDlg::OpenRegistration() {}
-void CLoginDlg::OpenQQLogin() {}
+void CLoginDlg::OpenResendBox() {
+  CString address = ControlText(Path(kAddress));
+  HWND parent = m_hParent;
+  Close();
+  WhileOpen([&] { ::OpenResendBox(parent, address); });
+}
+
+void CLoginDlg::OpenRegistration() {
+  auto* registration = new CRegisterDlg;
+  if (!registration->ShowDlg(m_hParent)) delete registration;
+  Close();
+}
+
+void CLoginDlg::OpenQQLogin() {
+  ShowWindow(false);
+  CString nickName, openId;
+  if (!WhileOpen([&] { CQQ_LoginDlg::Ask(m_hParent, nickName, openId); })) return;
+  ShowWindow(true);
+  if (openId.IsEmpty()) return;
+  SetQQIdentity(nickName, openId);
+  OnLogin();
+}
 
 void CLoginDlg::Notify(DuiLib::TNotifyUI& msg) {
   DuiLib::CControlUI* sender = msg.pSender;

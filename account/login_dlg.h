@@ -14,8 +14,6 @@
 #include "account/dialog_worker.h"
 #include "duilib/UIlib.h"
 
-class CDeskhive_FrameWnd;
-
 // What the log-in worker works on: the job (0 log-in, 1 password reset, 2 activation mail), the
 // inputs copied from the dialog, and the outcome.
 struct LoginJob : WorkerJob {
@@ -33,7 +31,7 @@ void LoginWorkerProc(LoginJob& job);
 
 class CLoginDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
  public:
-  explicit CLoginDlg(CDeskhive_FrameWnd* frame);
+  CLoginDlg();
   ~CLoginDlg() override = default;  // normally from OnFinalMessage
 
   // Creates the window over `parent`, centres and shows it, then loads the saved log-in. false
@@ -104,7 +102,6 @@ class CLoginDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   CDialogWorker m_worker;
   int m_nErrorCode = 0;
 
-  CDeskhive_FrameWnd* m_pFrame;
   HWND m_hParent = nullptr;
   bool m_bLoading = false;  // the saved record is being put into the fields
   int m_nModalDepth = 0;

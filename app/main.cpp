@@ -5,7 +5,10 @@
 #include "app/screenshot_tour.h"
 #include "gui/gui.h"
 #include "mfc/afxwin.h"
+#include "shell/feedback_dlg.h"
 #include "shell/qxdeskhive_app.h"
+#include "shell/shell_globals.h"
+#include "shell/shell_peers.h"
 #include "soft/desktop_install.h"
 #include "userfiles/user_files_install.h"
 
@@ -17,6 +20,7 @@ int main(int argc, char** argv) {
   InstallOwnSoftPage();
   InstallAccountPeers();
   InstallUserFilesPage();
+  ShellPeers().showFeedbackDlg = [] { CFeedbackDlg::ShowDlg(GetMainDialogHwnd()); };
   ArmScreenshotTour();
   ArmDesktopTour();
   return AfxWinMain(argc, argv);

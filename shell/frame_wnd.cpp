@@ -252,6 +252,38 @@ void CDeskhive_FrameWnd::ShowAccountName(const CString& nickName) {
   m_pUserInfoBtn->SetToolTip(nickName);
 }
 
+void CDeskhive_FrameWnd::TrackUserInfoPopup() {
+  if (!m_bLoggedIn || !m_pUserInfoPopup || !m_pUserInfoBtn) return;
+  HWND popup = m_pUserInfoPopup->GetPopupHwnd();
+  if (!popup || !::IsWindow(popup)) return;
+  POINT cursor;
+  ::GetCursorPos(&cursor);
+  RECT frame;
+  ::GetWindowRect(m_hWnd, &frame);
+  RECT button = m_pUserInfoBtn->GetPos();
+  RECT onScreen{frame.left + button.left, frame.top + button.top, frame.left + button.right, frame.top + button.bottom};
+  bool overButton = ::PtInRect(&onScreen, cursor) != FALSE;
+  if (IsUserInfoPopupShown()) {
+    if (overButton) return;
+    RECT area;
+    ::GetWindowRect(popup, &area);
+    area.top -= 20;
+    if (!::PtInRect(&area, cursor)) m_pUserInfoPopup->ShowPopup(true);
+    return;
+  }
+  if (!overButton) return;
+  RECT size;
+  ::GetWindowRect(popup, &size);
+  RECT anchor;
+  anchor.right = onScreen.right;
+  anchor.top = onScreen.bottom + 5;
+  anchor.left = anchor.right - (size.right - size.left);
+  anchor.bottom = anchor.top + (size.bottom - size.top);
+  m_pUserInfoPopup->SetAnchor(anchor);
+  m_pUserInfoPopup->UpdateInfo();
+  m_pUserInfoPopup->ShowPopup(false);
+}
+
 void CDeskhive_FrameWnd::AddTrayIcon() {
   m_trayData.hWnd = m_hWnd;
   if (m_bTrayIconShown) return;
@@ -479,6 +511,7 @@ LRESULT CDeskhive_FrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
     case WM_DESTROY:
+      m_pUserInfoPopup = nullptr;
       DeleteTrayIcon();
       PostQuitMessage(0);
       break;
@@ -535,6 +568,7 @@ LRESULT CDeskhive_FrameWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lPara
       break;
     case WM_MOUSEMOVE:
       if (m_pCurPage && !m_bCoverShown) {
+        TrackUserInfoPopup();
         BOOL handled = FALSE;
         LRESULT r = m_pCurPage->OnMouseMove(uMsg, wParam, lParam, handled);
         if (handled) return r;

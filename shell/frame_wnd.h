@@ -10,6 +10,7 @@
 #include "net/request_manager.h"
 #include "shell/shell_peers.h"
 #include "shell/temp_cover.h"
+#include "shell/user_info_popup.h"
 #include "win32/shellapi.h"
 
 class CQXDeskhive_WndDlg;
@@ -50,6 +51,9 @@ class CDeskhive_FrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   void SetLoginState(bool loggedIn);
   // The account button shows the logged-in user's nickname.
   void ShowAccountName(const CString& nickName);
+  // The user-info popup the frame's hover tracking drives (null: none); not owned.
+  void SetUserInfoPopup(IUserInfoPopup* popup) { m_pUserInfoPopup = popup; }
+  IUserInfoPopup* GetUserInfoPopup() const { return m_pUserInfoPopup; }
   void AddTrayIcon();
   void DeleteTrayIcon();
   void ConfirmExit();
@@ -109,6 +113,7 @@ class CDeskhive_FrameWnd : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   DuiLib::CControlUI* m_pSysSetBtn = nullptr;
   DuiLib::CControlUI* m_pLinkQQBtn = nullptr;
   DuiLib::CControlUI* m_pNewPrompt = nullptr;
+  IUserInfoPopup* m_pUserInfoPopup = nullptr;
   CRequestManagerHolder m_requests;
   BYTE m_bLoggedIn = 0;
   BYTE m_bCoverShown = 0;

@@ -59,6 +59,9 @@ struct CShellPeers {
   // record (object-store keys, bucket, folder); on false the user logged out and the keys are
   // about to be cleared.
   std::function<void(bool loggedIn)> loginStateChanged;
+  // True while the cloud files worker holds upload, download or delete jobs: log-out and the
+  // password change wait for it.
+  std::function<bool()> isCloudWorkerBusy;
   // The account dialogs' workers are joined; at shutdown, before the server interface goes.
   std::function<void()> stopAccountWorkers;
 };

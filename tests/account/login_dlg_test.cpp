@@ -29,7 +29,7 @@ class LoginDlgTest : public ::testing::Test {
   }
 
   CLoginDlg* Open(bool atOnce = false) {
-    auto* dialog = new CLoginDlg(nullptr);
+    auto* dialog = new CLoginDlg;
     dialog->SetLoginAtOnce(atOnce);
     EXPECT_TRUE(dialog->ShowDlg(nullptr));
     hwnd_ = dialog->GetHWND();

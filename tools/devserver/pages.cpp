@@ -85,8 +85,12 @@ std::optional<Reply> QqOAuth::Handle(std::string_view path, std::string_view que
       std::lock_guard lock(mutex_);
       codes_.insert(code);
     }
+    // The client's "state" comes back unchanged beside the code, as an OAuth server returns it.
+    const auto state = RawQueryValue(query, "state");
+    std::string location = *decoded + (decoded->find('?') == std::string::npos ? "?" : "&") + "code=" + code;
+    if (state && !state->empty() && state->find_first_of("&#\r\n ") == std::string::npos) location += "&state=" + std::string(*state);
     Reply reply = HtmlReply(302, "正在登录", "正在跳转…");
-    reply.Set("Location", *decoded + (decoded->find('?') == std::string::npos ? "?" : "&") + "code=" + code);
+    reply.Set("Location", location);
     return reply;
   }
   if (path == "/QXBOX/QQCallback") {
