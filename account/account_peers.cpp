@@ -14,7 +14,7 @@
 
 namespace {
 
-CLoginDlg* g_pLoginDlg = nullptr;            // the open log-in dialog; UI thread
+CLoginDlg* g_pLoginDlg = nullptr;           // the open log-in dialog; UI thread
 std::unique_ptr<CUserInfoDlg> g_pUserInfo;  // the popup, for the life of the frame
 
 void ShowLoginDlg(CDeskhive_FrameWnd*, bool autoLogin) {

@@ -58,7 +58,8 @@ CString DecodeEntities(const CString& text) {
   static const struct {
     const wchar_t* entity;
     wchar_t ch;
-  } kEntities[] = {{L"&amp;", L'&'}, {L"&lt;", L'<'}, {L"&gt;", L'>'}, {L"&quot;", L'"'}, {L"&#39;", L'\''}, {L"&apos;", L'\''}};
+  } kEntities[] = {{L"&amp;", L'&'},  {L"&lt;", L'<'},   {L"&gt;", L'>'},
+                   {L"&quot;", L'"'}, {L"&#39;", L'\''}, {L"&apos;", L'\''}};
   CString out;
   for (int i = 0; i < text.GetLength();) {
     bool replaced = false;

@@ -12,7 +12,7 @@
 
 namespace {
 
-const wchar_t* const kFieldPaths[10] = {L"0,1,1", L"0,1,3", L"0,1,5", L"0,1,7", L"0,3",
+const wchar_t* const kFieldPaths[10] = {L"0,1,1", L"0,1,3", L"0,1,5", L"0,1,7",  L"0,3",
                                         L"0,2",   L"0,0,1", L"0,1,9", L"0,1,10", L"0,1,11"};
 enum Field { kAddress = 0, kPassword, kConfirm, kNick, kSubmit, kClose, kCaptionClose, kCode, kPicture, kPrompt };
 

@@ -171,7 +171,8 @@ bool CUserInfoDlg::OnLButtonDown(POINT pt) {
 
 void CALLBACK CUserInfoDlg::OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
   if (msg != WM_TIMER) return;
-  auto* self = dynamic_cast<CUserInfoDlg*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+  auto* self =
+      dynamic_cast<CUserInfoDlg*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
   if (!self) return;
   switch (id) {
     case TIMER_QX_USERINFO_SHOW:

@@ -47,7 +47,8 @@ void CFeedbackDlg::ShowDlg(HWND parent) {
 }
 
 void CFeedbackDlg::Send() {
-  CString title = m_pm.FindControl(L"feedback_title") ? CString(m_pm.FindControl(L"feedback_title")->GetText()) : CString();
+  CString title =
+      m_pm.FindControl(L"feedback_title") ? CString(m_pm.FindControl(L"feedback_title")->GetText()) : CString();
   CString content = m_pm.FindControl(L"eidtsuggest") ? CString(m_pm.FindControl(L"eidtsuggest")->GetText()) : CString();
   if (title.GetLength() < 4) {
     Tell(L"意见反馈标题，不得少于4个字符!");
@@ -68,7 +69,8 @@ void CFeedbackDlg::Send() {
 void CFeedbackDlg::Notify(DuiLib::TNotifyUI& msg) {
   if (msg.sType != DUI_MSGTYPE_CLICK || !msg.pSender) return;
   if (msg.pSender == FindControlByPath(m_pRoot, L"0,2,6")) Send();
-  else if (msg.pSender == FindControlByPath(m_pRoot, L"0,2,5") || msg.pSender == FindControlByPath(m_pRoot, L"0,1")) Close();
+  else if (msg.pSender == FindControlByPath(m_pRoot, L"0,2,5") || msg.pSender == FindControlByPath(m_pRoot, L"0,1"))
+    Close();
 }
 
 LRESULT CFeedbackDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

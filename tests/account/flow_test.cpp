@@ -55,18 +55,20 @@ class AccountFlow : public ::testing::Test {
   }
   // Answers the next message box with its first visible button and remembers its text.
   void AnswerNextBox(CString* text) {
-    RunSoon([text] {
-      auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
-      ASSERT_NE(box, nullptr);
-      if (text) *text = FindControlByPath(box->GetRoot(), L"0,1,1")->GetText();
-      for (LPCTSTR path : {L"0,1,3", L"0,1,2"}) {
-        DuiLib::CControlUI* button = FindControlByPath(box->GetRoot(), path);
-        if (button && button->IsVisible()) {
-          Send(box, button, DUI_MSGTYPE_CLICK);
-          return;
-        }
-      }
-    }, 40);
+    RunSoon(
+        [text] {
+          auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
+          ASSERT_NE(box, nullptr);
+          if (text) *text = FindControlByPath(box->GetRoot(), L"0,1,1")->GetText();
+          for (LPCTSTR path : {L"0,1,3", L"0,1,2"}) {
+            DuiLib::CControlUI* button = FindControlByPath(box->GetRoot(), path);
+            if (button && button->IsVisible()) {
+              Send(box, button, DUI_MSGTYPE_CLICK);
+              return;
+            }
+          }
+        },
+        40);
   }
   CString AccountButtonText() { return frame_->GetPaintManager().FindControl(L"userinfo")->GetText(); }
 
@@ -93,14 +95,16 @@ TEST_F(AccountFlow, RegisterActivateLogInRenameChangePasswordLogOutAndLogInAgain
   reg->GetField(3)->SetText(L"");  // the nickname becomes "fresh"
   reg->GetField(7)->SetText(reg->GetVerifyCode());
   bool boxShown = false;
-  RunSoon([&] {
-    auto* box = FindDialog<CReSendEmailBox>(L"ReSendEmailBox");
-    ASSERT_NE(box, nullptr);
-    boxShown = true;
-    EXPECT_EQ(CString(box->GetManager().FindControl(L"info1")->GetText()),
-              CString(L"验证信息已发送，请及时查收邮箱 fresh@example.com, "));
-    Send(box, box->GetManager().FindControl(L"RButton"), DUI_MSGTYPE_CLICK);
-  }, 80);
+  RunSoon(
+      [&] {
+        auto* box = FindDialog<CReSendEmailBox>(L"ReSendEmailBox");
+        ASSERT_NE(box, nullptr);
+        boxShown = true;
+        EXPECT_EQ(CString(box->GetManager().FindControl(L"info1")->GetText()),
+                  CString(L"验证信息已发送，请及时查收邮箱 fresh@example.com, "));
+        Send(box, box->GetManager().FindControl(L"RButton"), DUI_MSGTYPE_CLICK);
+      },
+      80);
   Send(reg, reg->GetField(4), DUI_MSGTYPE_CLICK);
   ASSERT_TRUE(PumpUntil([&] { return boxShown && !FindWindowW(L"Register", nullptr); }));
   auto registered = env_.server().LastRequestOfType("register");
@@ -135,7 +139,8 @@ TEST_F(AccountFlow, RegisterActivateLogInRenameChangePasswordLogOutAndLogInAgain
   DuiLib::CControlUI* label = popup->GetManager().FindControl(L"NcName");
   RECT rc = label->GetPos();
   SendMessageW(popup->GetHWND(), WM_LBUTTONDOWN, 0, MAKELPARAM(rc.left + 2, rc.top + 2));
-  ASSERT_TRUE(popup->IsEditing()) << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom << " visible " << IsWindowVisible(popup->GetHWND());
+  ASSERT_TRUE(popup->IsEditing()) << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom << " visible "
+                                  << IsWindowVisible(popup->GetHWND());
   popup->GetManager().FindControl(L"NcName_Edit")->SetText(W("新昵称"));
   Send(popup, popup->GetManager().FindControl(L"NcName_Edit"), DUI_MSGTYPE_RETURN);
   EXPECT_FALSE(popup->IsEditing());
@@ -145,16 +150,18 @@ TEST_F(AccountFlow, RegisterActivateLogInRenameChangePasswordLogOutAndLogInAgain
   // Change the password: signed out, the log-in dialog opens with an empty password.
   bool changed = false;
   CString told;
-  RunSoon([&] {
-    auto* dialog = FindDialog<CModifyPwdDlg>(L"ModifyPwd");
-    ASSERT_NE(dialog, nullptr);
-    dialog->GetField(2)->SetText(L"first123");
-    dialog->GetField(0)->SetText(L"second456");
-    dialog->GetField(1)->SetText(L"second456");
-    AnswerNextBox(&told);
-    Send(dialog, dialog->GetField(3), DUI_MSGTYPE_CLICK);
-    changed = true;
-  }, 40);
+  RunSoon(
+      [&] {
+        auto* dialog = FindDialog<CModifyPwdDlg>(L"ModifyPwd");
+        ASSERT_NE(dialog, nullptr);
+        dialog->GetField(2)->SetText(L"first123");
+        dialog->GetField(0)->SetText(L"second456");
+        dialog->GetField(1)->SetText(L"second456");
+        AnswerNextBox(&told);
+        Send(dialog, dialog->GetField(3), DUI_MSGTYPE_CLICK);
+        changed = true;
+      },
+      40);
   Send(popup, FindControlByPath(popup->GetRoot(), L"0,8"), DUI_MSGTYPE_CLICK);
   ASSERT_TRUE(PumpUntil([&] { return changed && !FindWindowW(L"ModifyPwd", nullptr); }));
   EXPECT_EQ(told, CString(L"密码修改成功，请重新登录！"));
@@ -204,29 +211,31 @@ TEST_F(AccountFlow, ARefusedPasswordChangeKeepsTheUserSignedIn) {
   CModifyPwdDlg dialog(L"演示用户", L"demo1234");
   bool done = false;
   CString told;
-  RunSoon([&] {
-    auto* open = FindDialog<CModifyPwdDlg>(L"ModifyPwd");
-    ASSERT_NE(open, nullptr);
-    open->GetField(2)->SetText(L"not-the-password");
-    open->GetField(0)->SetText(L"second456");
-    open->GetField(1)->SetText(L"second456");
-    Send(open, open->GetField(3), DUI_MSGTYPE_CLICK);
-    EXPECT_EQ(env_.server().RequestsOfType("UpdateUserInfo").size(), 0u) << "a wrong old password is not sent";
-    open->GetField(2)->SetText(L"demo1234");
-    open->GetField(0)->SetText(L"short");
-    open->GetField(1)->SetText(L"short");
-    Send(open, open->GetField(3), DUI_MSGTYPE_CLICK);
-    EXPECT_EQ(CString(open->GetField(6)->GetText()), CString(L"密码不能小于6个字符"));
-    // The server refuses (its session is gone): the user stays signed in, the dialog open.
-    env_.server().SetFault("UpdateUserInfo", {devserver::FaultKind::kStatus500, {}, 1});
-    open->GetField(0)->SetText(L"second456");
-    open->GetField(1)->SetText(L"second456");
-    AnswerNextBox(&told);
-    Send(open, open->GetField(3), DUI_MSGTYPE_CLICK);
-    EXPECT_TRUE(IsWindow(open->GetHWND()));
-    open->Close();
-    done = true;
-  }, 40);
+  RunSoon(
+      [&] {
+        auto* open = FindDialog<CModifyPwdDlg>(L"ModifyPwd");
+        ASSERT_NE(open, nullptr);
+        open->GetField(2)->SetText(L"not-the-password");
+        open->GetField(0)->SetText(L"second456");
+        open->GetField(1)->SetText(L"second456");
+        Send(open, open->GetField(3), DUI_MSGTYPE_CLICK);
+        EXPECT_EQ(env_.server().RequestsOfType("UpdateUserInfo").size(), 0u) << "a wrong old password is not sent";
+        open->GetField(2)->SetText(L"demo1234");
+        open->GetField(0)->SetText(L"short");
+        open->GetField(1)->SetText(L"short");
+        Send(open, open->GetField(3), DUI_MSGTYPE_CLICK);
+        EXPECT_EQ(CString(open->GetField(6)->GetText()), CString(L"密码不能小于6个字符"));
+        // The server refuses (its session is gone): the user stays signed in, the dialog open.
+        env_.server().SetFault("UpdateUserInfo", {devserver::FaultKind::kStatus500, {}, 1});
+        open->GetField(0)->SetText(L"second456");
+        open->GetField(1)->SetText(L"second456");
+        AnswerNextBox(&told);
+        Send(open, open->GetField(3), DUI_MSGTYPE_CLICK);
+        EXPECT_TRUE(IsWindow(open->GetHWND()));
+        open->Close();
+        done = true;
+      },
+      40);
   dialog.RunModal(nullptr);
   ASSERT_TRUE(done);
   EXPECT_EQ(told, CString(L"服务器请求失败!"));
