@@ -7,7 +7,7 @@
 namespace devserver {
 namespace {
 
-constexpr std::array<std::pair<FaultKind, std::string_view>, 19> kNames{{
+constexpr std::array<std::pair<FaultKind, std::string_view>, 21> kNames{{
     {FaultKind::kNone, "none"},
     {FaultKind::kDelay, "delay"},
     {FaultKind::kStall, "stall"},
@@ -27,6 +27,8 @@ constexpr std::array<std::pair<FaultKind, std::string_view>, 19> kNames{{
     {FaultKind::kLongHeader, "long-header"},
     {FaultKind::kDoctypePage, "doctype-page"},
     {FaultKind::kEmptyBody, "empty-body"},
+    {FaultKind::kTrickle, "trickle"},
+    {FaultKind::kOversizedLength, "oversized-length"},
 }};
 
 std::optional<int> ParseInt(std::string_view text) {

@@ -22,6 +22,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <list>
@@ -111,6 +112,9 @@ struct Server::Impl {
   void AcceptLoop();
   void Serve(Connection& connection);
   void ReapFinished();
+  // Writes the delivery's bytes (trickled when it asks for it, filler after them when it asks for
+  // that); false when the connection is to end here (an error, the client gone, or the stop).
+  bool Deliver(tcp::socket& socket, const Delivery& delivery, boost::system::error_code& error);
   // Waits `delay` unless the server stops first; false when it stopped.
   bool Pause(std::chrono::milliseconds delay);
 
@@ -289,6 +293,23 @@ bool Server::Impl::Pause(std::chrono::milliseconds delay) {
   return !stopSignal.wait_for(lock, delay, [this] { return stopping.load(); });
 }
 
+bool Server::Impl::Deliver(tcp::socket& socket, const Delivery& delivery, boost::system::error_code& error) {
+  if (!delivery.bytes.empty()) asio::write(socket, asio::buffer(delivery.bytes), error);
+  if (error) return false;
+  for (size_t at = 0; at < delivery.trickled.size(); at += kTricklePiece) {
+    if (!Pause(delivery.trickleInterval)) return false;
+    const size_t n = std::min(kTricklePiece, delivery.trickled.size() - at);
+    asio::write(socket, asio::buffer(delivery.trickled.data() + at, n), error);
+    if (error) return false;
+  }
+  if (delivery.after == AfterSend::kEndlessFiller) {
+    const std::string filler(64 * 1024, 'x');
+    while (!error && !stopping) asio::write(socket, asio::buffer(filler), error);
+    return false;
+  }
+  return true;
+}
+
 void Server::Impl::Serve(Connection& c) {
   boost::beast::flat_buffer buffer;
   boost::system::error_code error;
@@ -354,10 +375,10 @@ void Server::Impl::Serve(Connection& c) {
       if (fault == FaultKind::kDelay && !Pause(delay)) break;
       ApplyContentFault(fault, baseUrl + target, reply);
       delivery = Render(reply, fault, request.keep_alive());
+      if (fault == FaultKind::kTrickle && delay.count() > 0) delivery.trickleInterval = delay;
     }
 
-    if (!delivery.bytes.empty()) asio::write(c.socket, asio::buffer(delivery.bytes), error);
-    if (error) break;
+    if (!Deliver(c.socket, delivery, error)) break;
     if (delivery.after == AfterSend::kStall) {
       // Answer nothing more; wait until the client gives up or the server stops.
       char sink[4096];

@@ -47,24 +47,26 @@ struct RecordedRequest {
 // What a fault switch does to the answer of a matching request.
 enum class FaultKind {
   kNone,
-  kDelay,             // answer normally after `delay`
-  kStall,             // never answer; wait until the client closes the connection
-  kCloseMidHeader,    // send part of the status line and headers, then close
-  kCloseMidBody,      // send the headers and half the body, then close
-  kNotJson,           // the endpoint's body is replaced by text that is not JSON
-  kWrongTypes,        // every string member of the reply becomes a number and every number a string
-  kStatus404,         // HTTP 404 with a short HTML body
-  kStatus500,         // HTTP 500 with a short HTML body
-  kChunked,           // the reply goes out in chunked transfer coding
-  kLongContentLength, // Content-Length larger than the body, then the connection is closed
-  kRedirect,          // 302 to the same address (answered normally once the switch is spent)
-  kCloseBeforeReply,  // close the connection without sending anything
-  kStallMidBody,      // send the headers and half the body, then wait until the client closes
-  kNoContentLength,   // no Content-Length: the body ends when the connection closes
-  kLowerCaseHeaders,  // header names in lower case ("content-length:")
-  kLongHeader,        // a header block longer than 1024 bytes (one long padding header)
-  kDoctypePage,       // status 200 with an HTML page that begins "<!DOCTYPE HTML PUBLIC"
-  kEmptyBody,         // status 200 with an empty body
+  kDelay,              // answer normally after `delay`
+  kStall,              // never answer; wait until the client closes the connection
+  kCloseMidHeader,     // send part of the status line and headers, then close
+  kCloseMidBody,       // send the headers and half the body, then close
+  kNotJson,            // the endpoint's body is replaced by text that is not JSON
+  kWrongTypes,         // every string member of the reply becomes a number and every number a string
+  kStatus404,          // HTTP 404 with a short HTML body
+  kStatus500,          // HTTP 500 with a short HTML body
+  kChunked,            // the reply goes out in chunked transfer coding
+  kLongContentLength,  // Content-Length larger than the body, then the connection is closed
+  kRedirect,           // 302 to the same address (answered normally once the switch is spent)
+  kCloseBeforeReply,   // close the connection without sending anything
+  kStallMidBody,       // send the headers and half the body, then wait until the client closes
+  kNoContentLength,    // no Content-Length: the body ends when the connection closes
+  kLowerCaseHeaders,   // header names in lower case ("content-length:")
+  kLongHeader,         // a header block longer than 1024 bytes (one long padding header)
+  kDoctypePage,        // status 200 with an HTML page that begins "<!DOCTYPE HTML PUBLIC"
+  kEmptyBody,          // status 200 with an empty body
+  kTrickle,            // the headers, then the body in pieces of 16 bytes, `delay` (500 ms when 0) apart
+  kOversizedLength,    // Content-Length of 2 GiB, then filler bytes until the client closes
 };
 
 // "delay", "stall", "close-mid-header", ... (the names the control endpoint and --fault take);
@@ -76,7 +78,7 @@ std::string_view FaultKindName(FaultKind kind);
 // other request ("/files/soft/x.exe", "/auto_updata/SoftUpdateConfigFile.xml"). "*" matches all.
 struct FaultSpec {
   FaultKind kind = FaultKind::kNone;
-  std::chrono::milliseconds delay{0};  // for kDelay
+  std::chrono::milliseconds delay{0};  // for kDelay and kTrickle
   int count = -1;                      // how many matching requests it affects; -1 = until cleared
 };
 

@@ -91,7 +91,8 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
   const bool chunked = kind == FaultKind::kChunked;
   const bool lengthless = kind == FaultKind::kNoContentLength;
   const bool closes = !keepAlive || lengthless || kind == FaultKind::kCloseMidHeader ||
-                      kind == FaultKind::kCloseMidBody || kind == FaultKind::kLongContentLength;
+                      kind == FaultKind::kCloseMidBody || kind == FaultKind::kLongContentLength ||
+                      kind == FaultKind::kOversizedLength;
   const std::string& body = reply.body;
 
   std::vector<std::pair<std::string, std::string>> headers = reply.headers;
@@ -100,7 +101,7 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
   else if (!lengthless) {
     size_t length = body.size();
     if (kind == FaultKind::kLongContentLength) length += 100;
-    headers.emplace_back("Content-Length", std::to_string(length));
+    headers.emplace_back("Content-Length", std::to_string(kind == FaultKind::kOversizedLength ? kOversizedLength : length));
   }
   headers.emplace_back("Connection", closes ? "close" : "keep-alive");
   if (kind == FaultKind::kLongHeader) headers.emplace_back("X-Padding", std::string(1500, 'p'));
@@ -130,6 +131,14 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
     case FaultKind::kStallMidBody:
       out.bytes = head + payload.substr(0, payload.size() / 2);
       out.after = AfterSend::kStall;
+      break;
+    case FaultKind::kTrickle:
+      out.bytes = head;
+      out.trickled = payload;
+      break;
+    case FaultKind::kOversizedLength:
+      out.bytes = head + payload;
+      out.after = AfterSend::kEndlessFiller;
       break;
     default:
       out.bytes = head + payload;

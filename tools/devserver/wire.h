@@ -4,6 +4,8 @@
 
 #include "tools/devserver/server.h"
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,12 +27,20 @@ Reply HtmlReply(int status, const std::string& title, const std::string& text);
 // a redirect to `target`, the DOCTYPE page, an empty body.
 void ApplyContentFault(FaultKind kind, const std::string& target, Reply& reply);
 
-// What the connection does after writing `bytes`.
-enum class AfterSend { kKeepOpen, kClose, kStall };
+constexpr size_t kTricklePiece = 16;
+constexpr std::chrono::milliseconds kDefaultTrickleInterval{500};
+constexpr uint64_t kOversizedLength = 2ull << 30;
+
+// What the connection does after writing `bytes`: keep serving, close, wait for the client to
+// close, or send filler bytes until the client closes.
+enum class AfterSend { kKeepOpen, kClose, kStall, kEndlessFiller };
 
 struct Delivery {
   std::string bytes;
   AfterSend after = AfterSend::kKeepOpen;
+  // After `bytes`: these go out kTricklePiece at a time, `trickleInterval` apart.
+  std::string trickled;
+  std::chrono::milliseconds trickleInterval{kDefaultTrickleInterval};
 };
 
 // The bytes of `reply` shaped by `kind` (kNone for the plain form); `keepAlive` is the client's
