@@ -3,6 +3,7 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -11,6 +12,8 @@
 #include <netdb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 #include <condition_variable>
 #include <thread>
 #include <chrono>
@@ -66,19 +69,37 @@ struct Connection : Handle {
   INTERNET_PORT port = 0;
 };
 
-// One live exchange with one server: the socket, TLS state and response parser.
+using Clock = std::chrono::steady_clock;
+
+thread_local std::shared_ptr<win32::HttpCancellation> tCancellation;
+
+// One live exchange with one server: the socket, TLS state and response parser. It enlists with
+// the cancellation of the thread that makes it; a cancel closes its socket from within its own
+// event loop, so every wait of the exchange ends.
 class Exchange {
  public:
-  Exchange() : tlsContext_(asio::ssl::context::tls_client) {}
+  Exchange() : tlsContext_(asio::ssl::context::tls_client), cancellation_(tCancellation) {
+    if (cancellation_)
+      enlisted_ = cancellation_->Enlist([this] {
+        cancelled_ = true;
+        asio::post(io_, [this] { CloseSocket(); });
+      });
+  }
+  ~Exchange() {
+    if (cancellation_) cancellation_->Withdraw(enlisted_);
+  }
+  Exchange(const Exchange&) = delete;
+  Exchange& operator=(const Exchange&) = delete;
 
   bool secure = false;
   std::string host;
   INTERNET_PORT port = 0;
   std::string target;
+  std::optional<Clock::time_point> deadline;  // of the whole exchange
 
   DWORD Open(const Timeouts& t);
   DWORD Send(const Timeouts& t, const http::request<http::empty_body>& request);
-  DWORD ReadHeader(const Timeouts& t);
+  DWORD ReadHeader(const Timeouts& t, std::uint64_t bodyLimit);
   // Reads more body; false with an error code when the body cannot be completed.
   DWORD ReadSomeBody(const Timeouts& t);
   http::response_parser<http::string_body>& parser() { return *parser_; }
@@ -86,7 +107,13 @@ class Exchange {
  private:
   template <class Start>
   error_code Run(int timeoutMs, Start start);
+  // The phase's bound cut to what is left of the deadline; -1 when nothing is left.
+  int Bound(int phaseMs) const;
   beast::tcp_stream& Lowest() { return tls_ ? beast::get_lowest_layer(*tls_) : *tcp_; }
+  void CloseSocket() {
+    if (tls_) beast::get_lowest_layer(*tls_).close();
+    else if (tcp_) tcp_->close();
+  }
 
   asio::io_context io_;
   asio::ssl::context tlsContext_;
@@ -94,6 +121,9 @@ class Exchange {
   std::optional<beast::ssl_stream<beast::tcp_stream>> tls_;
   beast::flat_buffer buffer_;
   std::optional<http::response_parser<http::string_body>> parser_;
+  std::shared_ptr<win32::HttpCancellation> cancellation_;
+  int enlisted_ = 0;
+  std::atomic<bool> cancelled_{false};
 };
 
 struct Request : Handle {
@@ -106,6 +136,9 @@ struct Request : Handle {
   bool refresh = false;
   std::vector<std::pair<std::string, std::string>> headers;
   std::unique_ptr<Exchange> exchange;
+  int exchangeTimeoutMs = 0;
+  std::optional<Clock::time_point> deadline;
+  std::uint64_t bodyLimit = std::numeric_limits<std::uint64_t>::max();
   bool sent = false;
   bool received = false;
   size_t consumed = 0;  // body bytes handed out, at the front of the parser's body
@@ -143,6 +176,8 @@ BOOL Fail(DWORD code) {
 
 DWORD ErrorOf(const error_code& ec, DWORD otherwise) {
   if (ec == beast::error::timeout || ec == asio::error::timed_out) return ERROR_WINHTTP_TIMEOUT;
+  if (ec == asio::error::operation_aborted) return ERROR_WINHTTP_OPERATION_CANCELLED;
+  if (ec == http::error::body_limit) return ERROR_FILE_TOO_LARGE;
   if (ec == asio::error::connection_refused) return ERROR_WINHTTP_CANNOT_CONNECT;
   if (ec.category() == asio::error::get_ssl_category() || ec == asio::ssl::error::stream_truncated)
     return ERROR_WINHTTP_SECURE_FAILURE;
@@ -204,16 +239,27 @@ DWORD ResolveWithin(const std::string& host, INTERNET_PORT port, int timeoutMs, 
   return state->rc != 0 || out.empty() ? ERROR_WINHTTP_NAME_NOT_RESOLVED : 0;
 }
 
+int Exchange::Bound(int phaseMs) const {
+  if (!deadline) return phaseMs;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  if (left <= 0) return -1;
+  return phaseMs > 0 ? static_cast<int>(std::min<long long>(phaseMs, left))
+                     : static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max()));
+}
+
 template <class Start>
 error_code Exchange::Run(int timeoutMs, Start start) {
+  if (cancelled_) return asio::error::operation_aborted;
+  const int bound = Bound(timeoutMs);
+  if (bound < 0) return beast::error::timeout;
   error_code result = asio::error::would_block;
-  if (timeoutMs > 0)
-    Lowest().expires_after(std::chrono::milliseconds(timeoutMs));
+  if (bound > 0) Lowest().expires_after(std::chrono::milliseconds(bound));
   else
     Lowest().expires_never();
   start([&result](error_code ec, auto&&...) { result = ec; });
   io_.restart();
   io_.run();
+  if (cancelled_) return asio::error::operation_aborted;
   return result;
 }
 
@@ -228,7 +274,9 @@ DWORD Exchange::Open(const Timeouts& t) {
     endpoints = tcp::resolver::results_type::create(tcp::endpoint(address, port), host, std::to_string(port));
   } else {
     std::vector<tcp::endpoint> found;
-    if (DWORD e = ResolveWithin(host, port, t.resolve, found)) return e;
+    const int bound = Bound(t.resolve);
+    if (bound < 0) return ERROR_WINHTTP_TIMEOUT;
+    if (DWORD e = ResolveWithin(host, port, bound, found)) return e;
     endpoints = tcp::resolver::results_type::create(found.begin(), found.end(), host, std::to_string(port));
   }
 
@@ -261,10 +309,10 @@ DWORD Exchange::Send(const Timeouts& t, const http::request<http::empty_body>& r
   return ec ? ErrorOf(ec, ERROR_WINHTTP_CONNECTION_ERROR) : 0;
 }
 
-DWORD Exchange::ReadHeader(const Timeouts& t) {
+DWORD Exchange::ReadHeader(const Timeouts& t, std::uint64_t bodyLimit) {
   parser_.emplace();
   parser_->header_limit(kHeaderLimit);
-  parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
+  parser_->body_limit(bodyLimit);
   error_code ec = Run(t.receive, [&](auto handler) {
     if (tls_)
       http::async_read_header(*tls_, buffer_, *parser_, handler);
@@ -346,6 +394,7 @@ DWORD SendOnce(Request& r) {
   ex.secure = r.secure;
   ex.host = r.host;
   ex.port = r.port;
+  ex.deadline = r.deadline;
   if (DWORD e = ex.Open(r.timeouts)) return e;
   http::request<http::empty_body> request;
   request.method_string(r.verb);
@@ -478,6 +527,7 @@ BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength,
   if (r->sent) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   if (headers && !WinHttpAddRequestHeaders(request, headers, headersLength, WINHTTP_ADDREQ_FLAG_ADD)) return FALSE;
   r->sent = true;
+  if (r->exchangeTimeoutMs > 0) r->deadline = Clock::now() + std::chrono::milliseconds(r->exchangeTimeoutMs);
   if (DWORD e = SendOnce(*r)) {
     r->exchange.reset();
     return Fail(e);
@@ -490,7 +540,7 @@ BOOL WinHttpReceiveResponse(HINTERNET request, LPVOID) {
   if (r == nullptr) return FALSE;
   if (!r->sent || !r->exchange || r->received) return Fail(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
   for (int hop = 0;; ++hop) {
-    if (DWORD e = r->exchange->ReadHeader(r->timeouts)) {
+    if (DWORD e = r->exchange->ReadHeader(r->timeouts, r->bodyLimit)) {
       r->exchange.reset();
       return Fail(e);
     }
@@ -589,7 +639,9 @@ BOOL WinHttpReadData(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD rea
   if (buffer == nullptr && toRead > 0) return Fail(ERROR_INVALID_PARAMETER);
   auto& parser = r->exchange->parser();
   auto& body = parser.get().body();
-  if (body.size() == r->consumed && !parser.is_done() && toRead > 0) {
+  // Zero bytes read means the end of the body: a receive that only brought framing (a chunk
+  // header) is followed by another.
+  while (body.size() == r->consumed && !parser.is_done() && toRead > 0) {
     if (DWORD e = r->exchange->ReadSomeBody(r->timeouts)) return Fail(e);
   }
   size_t n = std::min<size_t>(toRead, body.size() - r->consumed);
@@ -697,3 +749,56 @@ BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD, LPURL_COMPONENTS uc) {
   uc->nPort = port;
   return TRUE;
 }
+
+namespace win32 {
+
+BOOL WinHttpSetExchangeTimeout(HINTERNET request, int totalMs) {
+  auto* r = Lookup<Request>(request, Kind::kRequest);
+  if (r == nullptr) return FALSE;
+  if (totalMs < 0) return Fail(ERROR_INVALID_PARAMETER);
+  r->exchangeTimeoutMs = totalMs;
+  return TRUE;
+}
+
+BOOL WinHttpSetBodyLimit(HINTERNET request, std::uint64_t maxBytes) {
+  auto* r = Lookup<Request>(request, Kind::kRequest);
+  if (r == nullptr) return FALSE;
+  r->bodyLimit = maxBytes;
+  return TRUE;
+}
+
+void HttpCancellation::Cancel() {
+  std::lock_guard<std::mutex> lock(lock_);
+  if (cancelled_) return;
+  cancelled_ = true;
+  // Under the lock: an exchange that withdraws waits until its cancel has run.
+  for (auto& [id, cancel] : enlisted_) cancel();
+  enlisted_.clear();
+}
+
+bool HttpCancellation::IsCancelled() const {
+  std::lock_guard<std::mutex> lock(lock_);
+  return cancelled_;
+}
+
+int HttpCancellation::Enlist(std::function<void()> cancel) {
+  std::lock_guard<std::mutex> lock(lock_);
+  const int id = ++nextId_;
+  if (cancelled_) cancel();
+  else enlisted_.emplace(id, std::move(cancel));
+  return id;
+}
+
+void HttpCancellation::Withdraw(int id) {
+  std::lock_guard<std::mutex> lock(lock_);
+  enlisted_.erase(id);
+}
+
+ScopedHttpCancellation::ScopedHttpCancellation(std::shared_ptr<HttpCancellation> cancellation)
+    : previous_(std::exchange(tCancellation, std::move(cancellation))) {}
+
+ScopedHttpCancellation::~ScopedHttpCancellation() { tCancellation = std::move(previous_); }
+
+std::shared_ptr<HttpCancellation> CurrentHttpCancellation() { return tCancellation; }
+
+}  // namespace win32

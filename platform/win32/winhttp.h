@@ -19,7 +19,15 @@
 // - Names ending in ".localhost" (and "localhost") connect to 127.0.0.1 (RFC 6761).
 // - Control characters in the object name are refused (ERROR_WINHTTP_INVALID_URL); spaces are
 //   sent as %20.
+// - Extensions of this layer (below, in namespace win32): a bound on the whole exchange, a bound
+//   on the body's size, and cancelling every exchange of a thread from another thread.
 // Errors are reported through GetLastError with WinHTTP's codes.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <functional>
 
 #include "win32/types.h"
 
@@ -59,6 +67,7 @@ using INTERNET_SCHEME = int;
 
 #define ERROR_WINHTTP_TIMEOUT 12002L
 #define ERROR_WINHTTP_INTERNAL_ERROR 12004L
+#define ERROR_WINHTTP_OPERATION_CANCELLED 12017L
 #define ERROR_WINHTTP_INVALID_URL 12005L
 #define ERROR_WINHTTP_UNRECOGNIZED_SCHEME 12006L
 #define ERROR_WINHTTP_NAME_NOT_RESOLVED 12007L
@@ -111,3 +120,54 @@ BOOL WinHttpReadData(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD rea
 BOOL WinHttpCloseHandle(HINTERNET handle);
 // With component lengths set non-zero and null pointers, the answers point into the URL.
 BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD flags, LPURL_COMPONENTS components);
+
+#ifndef ERROR_FILE_TOO_LARGE
+#define ERROR_FILE_TOO_LARGE 223L
+#endif
+
+namespace win32 {
+
+// Bounds the whole exchange of `request`, from WinHttpSendRequest to the last body byte and over
+// every redirect, on top of the per-phase time-outs: a server that trickles its reply still ends
+// it (ERROR_WINHTTP_TIMEOUT). 0: no bound. Set before WinHttpSendRequest.
+BOOL WinHttpSetExchangeTimeout(HINTERNET request, int totalMs);
+// Bounds the body of the reply: a Content-Length above `maxBytes`, or more body bytes than that,
+// fail the call that meets them with ERROR_FILE_TOO_LARGE. Set before WinHttpReceiveResponse.
+BOOL WinHttpSetBodyLimit(HINTERNET request, std::uint64_t maxBytes);
+
+// Cancels the exchanges of the threads it is installed on. Cancel() may come from any thread:
+// the call of an exchange that waits ends at once with ERROR_WINHTTP_OPERATION_CANCELLED, and so
+// does every exchange such a thread starts afterwards.
+class HttpCancellation {
+ public:
+  void Cancel();
+  bool IsCancelled() const;
+
+  // For the exchanges: `cancel` runs (once, from Cancel's thread) unless withdrawn first; it runs
+  // at once when the cancellation has already happened. Returns the id to withdraw with.
+  int Enlist(std::function<void()> cancel);
+  void Withdraw(int id);
+
+ private:
+  mutable std::mutex lock_;
+  bool cancelled_ = false;
+  int nextId_ = 0;
+  std::unordered_map<int, std::function<void()>> enlisted_;
+};
+
+// Installs `cancellation` for the exchanges of the calling thread for its lifetime.
+class ScopedHttpCancellation {
+ public:
+  explicit ScopedHttpCancellation(std::shared_ptr<HttpCancellation> cancellation);
+  ~ScopedHttpCancellation();
+  ScopedHttpCancellation(const ScopedHttpCancellation&) = delete;
+  ScopedHttpCancellation& operator=(const ScopedHttpCancellation&) = delete;
+
+ private:
+  std::shared_ptr<HttpCancellation> previous_;
+};
+
+// The cancellation installed on the calling thread (null when none).
+std::shared_ptr<HttpCancellation> CurrentHttpCancellation();
+
+}  // namespace win32
