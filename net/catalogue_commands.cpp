@@ -259,7 +259,7 @@ const CSoftInfoArray* CInterface2Net::GetUserToolSoftList() {
 
 int CInterface2Net::LoadSoftCategoryListFile(CTabPageBase* receiver, CRequestManager* queue) {
   CString text;
-  if (!ReadTextFile(GetSoftCategoryListFilePath(), text)) text.Empty();
+  if (!ReadCachedReply(GetSoftCategoryListFilePath(), text)) text.Empty();
   m_categorys.SetRequestQueue(queue);
   int result = m_categorys.LoadCategoryList(receiver, text);
   m_categorys.SetRequestQueue(nullptr);

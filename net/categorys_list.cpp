@@ -1,6 +1,7 @@
 #include "net/categorys_list.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
@@ -9,8 +10,10 @@
 #include "net/interface2net.h"
 #include "net/json_text.h"
 #include "net/protocol_names.h"
+#include "net/reply_limits.h"
 #include "net/request_json.h"
 #include "net/request_manager.h"
+#include "win32/codepage.h"
 #include "win32/files.h"
 
 namespace {
@@ -107,6 +110,13 @@ CQXCategorysList::CQXCategorysInfo::~CQXCategorysInfo() { DeleteAll(m_arrSecond)
 CQXCategorysList::~CQXCategorysList() { RemoveAll(); }
 void CQXCategorysList::RemoveAll() { DeleteAll(m_arrCategory); }
 
+bool ReadCachedReply(const CString& path, CString& text) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(win32::ToSystemPath(path.GetString()), error);
+  if (error || size > kMaxCachedCatalogueBytes) return false;
+  return ReadTextFile(path, text);
+}
+
 CString GetSoftCategoryListFilePath() { return GetUserDataDir() + L"SoftInfo\\AllSoftListInfo.xml"; }
 
 CString GetSoftListFilePath(int firstId, int secondId) {
@@ -144,7 +154,7 @@ int CQXCategorysList::LoadSoftList(int secondId, int firstId, CTabPageBase* rece
   }
   if (!record) return 0;
   CString text;
-  if (!ReadTextFile(GetSoftListFilePath(firstId, secondId), text)) return 1;
+  if (!ReadCachedReply(GetSoftListFilePath(firstId, secondId), text)) return 1;
   proto::Reply reply;
   if (!ParseCached(text, reply)) return 1;
   return ParseSoftEntries(reply.data(), *record);

@@ -112,6 +112,9 @@ class CQXCategorysList {
 CString GetSoftCategoryListFilePath();
 // Per-user data folder + "SoftInfo\AllSoftListInfo_<first>_<second>.xml".
 CString GetSoftListFilePath(int firstId, int secondId);
+// Reads a cached reply (the category list or a pair's software list); false, text untouched,
+// when the file is missing, unreadable, or larger than any reply may be.
+bool ReadCachedReply(const CString& path, CString& text);
 
 // Stores the reply of one catalogue exchange in its cache file; 1 when a file was written.
 // A category-list reply ("type" equal to "getsoftcategorylist" without regard to case) goes to

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "net/reply_limits.h"
 #include "win32/codepage.h"
 #include "win32/error.h"
 #include "win32/winhttp.h"
@@ -80,6 +81,10 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
                                                                WINHTTP_FLAG_REFRESH | (secure ? WINHTTP_FLAG_SECURE : 0))
                                           : nullptr);
   if (!handle.handle) result = 0;
+  if (handle.handle) {
+    win32::WinHttpSetExchangeTimeout(handle.handle, kServerExchangeTimeoutMs);
+    win32::WinHttpSetBodyLimit(handle.handle, kMaxServerReplyBytes);
+  }
   if (handle.handle && !m_strCookie.IsEmpty()) {
     CString cookie = L"Cookie: " + m_strCookie;
     WinHttpAddRequestHeaders(handle.handle, cookie, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
@@ -104,7 +109,9 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
     do {
       available = 0;
       if (!WinHttpQueryDataAvailable(handle.handle, &available)) {
-        m_strLastError.Format(L"Error %u in WinHttpQueryDataAvailable.\n", GetLastError());
+        const DWORD error = GetLastError();
+        m_strLastError.Format(L"Error %u in WinHttpQueryDataAvailable.\n", error);
+        if (error == ERROR_FILE_TOO_LARGE) body.clear();  // over its bound: nothing of it is kept
         result = 0;
         break;
       }

@@ -11,7 +11,9 @@
 
 class CQXWinHTTP {
  public:
-  // Per-phase bound (resolve, connect, send, each receive) of every request.
+  // Per-phase bound (resolve, connect, send, each receive) of every request; the whole exchange
+  // and the reply's size are bounded too (net/reply_limits.h). A thread's exchanges end at once
+  // when the cancellation installed on it (win32::ScopedHttpCancellation) is cancelled.
   static constexpr int kPhaseTimeoutMs = 1000;
   static constexpr const wchar_t* kAgent = L"WinHTTP Example/1.0";
 

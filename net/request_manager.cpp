@@ -128,6 +128,10 @@ int CRequestManager::ProcessNextRequest() {
 
   int result = 0;
   for (CCommunInfo* request : batch->m_arrCommunInfo) {
+    if (IsStopRequested()) {
+      result = 0;
+      break;
+    }
     DWORD start = GetTickCount();
     CInterface2Net* net = CInterface2Net::GetInstance();
     result = net ? net->SendServerRequest(request->m_strBody, request->m_strUrl, request->m_strReply,
@@ -159,6 +163,7 @@ void CRequestManager::RequestStop() {
     m_bStop.store(true);
   }
   m_wake.notify_all();
+  m_cancel->Cancel();
 }
 
 void CRequestManager::WaitForWork() {
@@ -170,6 +175,7 @@ void CRequestManager::WaitForWork() {
 DWORD RequestWorkerProc(LPVOID param) {
   auto* holder = static_cast<CRequestManagerHolder*>(param);
   CRequestManager* manager = holder->m_pManager;
+  win32::ScopedHttpCancellation cancellable(manager->GetCancellation());
   while (!manager->IsStopRequested()) {
     if (manager->ProcessNextRequest() == 0) manager->WaitForWork();
   }
@@ -186,7 +192,14 @@ void StopRequestManager(CRequestManagerHolder* holder) {
   if (holder == nullptr || holder->m_pManager == nullptr) return;
   holder->m_pManager->RequestStop();
   if (holder->m_hThread) {
-    WaitForSingleObject(holder->m_hThread, INFINITE);
+    if (WaitForSingleObject(holder->m_hThread, CRequestManager::kStopWaitMs) != WAIT_OBJECT_0) {
+      // Still inside an exchange that its cancel did not end: leave it the manager it uses.
+      WriteRunLog(L"请求线程未能及时结束", 100);
+      CloseHandle(holder->m_hThread);
+      holder->m_hThread = nullptr;
+      holder->m_pManager = nullptr;
+      return;
+    }
     CloseHandle(holder->m_hThread);
     holder->m_hThread = nullptr;
   }

@@ -8,17 +8,21 @@
 // by the worker. Batches still queued when the manager is destroyed are deleted with it.
 // Locking: the manager's lock guards the queue and the collection only; it is never held while
 // sending, posting or logging.
-// Stopping: StopRequestManager asks the worker to stop, wakes it, waits for it to end (a request
-// in flight finishes or times out first), then deletes the manager.
+// Stopping: StopRequestManager asks the worker to stop, cancels the exchange in flight (whatever
+// the server does, it ends at once), waits a bounded time for the worker to end, then deletes the
+// manager. A worker that has still not ended keeps the manager: it is left to the process's end
+// rather than deleted under the worker.
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
 #include "net/request_info.h"
 #include "win32/types.h"
+#include "win32/winhttp.h"
 
 class CTabPageBase;
 
@@ -27,6 +31,8 @@ class CTabPageBase;
 class CRequestManager {
  public:
   static constexpr DWORD kIdlePollMs = 200;
+  // How long the stop waits for the worker once its exchange is cancelled.
+  static constexpr DWORD kStopWaitMs = 2000;
 
   CRequestManager();
   CRequestManager(const CRequestManager&) = delete;
@@ -43,8 +49,10 @@ class CRequestManager {
   void SetFrameWindow(HWND frame) { m_hFrame.store(frame); }
   HWND GetFrameWindow() const { return m_hFrame.load(); }
 
-  // Worker loop control.
+  // Worker loop control. RequestStop also cancels the worker's exchanges (the worker installs
+  // GetCancellation() on its thread).
   void RequestStop();
+  const std::shared_ptr<win32::HttpCancellation>& GetCancellation() const { return m_cancel; }
   bool IsStopRequested() const { return m_bStop.load(); }
   // Waits up to the idle poll for work or a stop.
   void WaitForWork();
@@ -57,6 +65,7 @@ class CRequestManager {
   CArray<CCommunInfo*, CCommunInfo*> m_arrCollection;
   std::atomic<HWND> m_hFrame{nullptr};
   std::atomic<bool> m_bStop{false};
+  const std::shared_ptr<win32::HttpCancellation> m_cancel = std::make_shared<win32::HttpCancellation>();
 };
 
 // The main frame's two fields for the queue.

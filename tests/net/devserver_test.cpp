@@ -2,15 +2,20 @@
 // against nginx.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <memory>
 #include <string>
 
 #include "net/interface2net.h"
 #include "net/qx_winhttp.h"
+#include "net/request_manager.h"
 #include "tests/net/net_env.h"
 #include "tools/devserver/server.h"
 #include "win32/codepage.h"
+#include "win32/error.h"
 #include "win32/winhttp.h"
 
 namespace {
@@ -182,6 +187,94 @@ TEST_F(AgainstDevserver, FaultsFailCleanly) {
   slow.delay = std::chrono::milliseconds(1600);
   server_->SetFault("getnews", slow);
   EXPECT_EQ(net_->SendServerRequest(body, address, reply, false), 0);
+}
+
+TEST_F(AgainstDevserver, AReplyAnnouncingMoreThanAnyReplyMayHoldFailsAndKeepsNothing) {
+  devserver::FaultSpec oversized;
+  oversized.kind = devserver::FaultKind::kOversizedLength;
+  server_->SetFault("getnews", oversized);
+  CString body, address, reply = L"before";
+  net_->BuildNewsRequest(0, 0, body, address);
+  EXPECT_EQ(net_->SendServerRequest(body, address, reply, false), 0);
+  EXPECT_TRUE(reply.IsEmpty());
+}
+
+// One GET with the WinHTTP calls; the error of the first call that fails (0 when none did).
+DWORD GetWithBounds(const std::string& host, INTERNET_PORT port, const std::wstring& object, int exchangeMs,
+                    std::uint64_t bodyLimit, std::string& body) {
+  HINTERNET session = WinHttpOpen(L"t", 0, nullptr, nullptr, 0);
+  WinHttpSetTimeouts(session, 1000, 1000, 1000, 1000);
+  HINTERNET connection = WinHttpConnect(session, win32::Utf8ToWide(host).c_str(), port, 0);
+  HINTERNET request = WinHttpOpenRequest(connection, L"GET", object.c_str(), nullptr, nullptr, nullptr, 0);
+  win32::WinHttpSetExchangeTimeout(request, exchangeMs);
+  win32::WinHttpSetBodyLimit(request, bodyLimit);
+  DWORD error = 0;
+  if (!WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) || !WinHttpReceiveResponse(request, nullptr)) {
+    error = GetLastError();
+  } else {
+    char buffer[4096];
+    DWORD read = 0;
+    do {
+      if (!WinHttpReadData(request, buffer, sizeof buffer, &read)) {
+        error = GetLastError();
+        break;
+      }
+      body.append(buffer, read);
+    } while (read > 0);
+  }
+  for (HINTERNET h : {request, connection, session}) WinHttpCloseHandle(h);
+  return error;
+}
+
+TEST_F(AgainstDevserver, TheWholeExchangeAndTheBodyAreBounded) {
+  const std::wstring config = L"/auto_updata/SoftUpdateConfigFile.xml";
+  std::string body;
+  ASSERT_EQ(GetWithBounds("127.0.0.1", server_->port(), config, 0, 1 << 20, body), 0u);
+  const size_t size = body.size();
+  ASSERT_GT(size, 100u);
+  struct Case {
+    const char* what;
+    devserver::FaultKind fault;
+    std::uint64_t bodyLimit;
+    DWORD error;
+  } cases[] = {
+      // 16 bytes every half second: no single receive waits a second, the whole exchange ends.
+      {"a trickled reply", devserver::FaultKind::kTrickle, 1 << 20, ERROR_WINHTTP_TIMEOUT},
+      {"a length above the limit", devserver::FaultKind::kNone, size - 1, ERROR_FILE_TOO_LARGE},
+      {"a chunked body above the limit", devserver::FaultKind::kChunked, size - 1, ERROR_FILE_TOO_LARGE},
+      {"a body without a length above the limit", devserver::FaultKind::kNoContentLength, size - 1,
+       ERROR_FILE_TOO_LARGE},
+      {"a body of exactly the limit", devserver::FaultKind::kChunked, size, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.fault != devserver::FaultKind::kNone) server_->SetFault(win32::WideToUtf8(config), {c.fault, {}, 1});
+    body.clear();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(GetWithBounds("127.0.0.1", server_->port(), config, 2500, c.bodyLimit, body), c.error) << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+    server_->ClearFaults();
+  }
+}
+
+TEST_F(AgainstDevserver, StoppingTheQueueEndsTheExchangeATricklingServerHolds) {
+  server_->SetFault("*", {devserver::FaultKind::kTrickle, {}, -1});
+  CRequestManagerHolder holder;
+  CreateRequestManager(&holder);
+  CString body, address;
+  net_->BuildNewsRequest(0, 0, body, address);
+  holder.m_pManager->AddCommunInfo(0, 0, L"", address, body, nullptr, 0);
+  holder.m_pManager->SubmitRequest(nullptr);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (server_->Requests().empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(server_->Requests().empty()) << "the request reached the server";
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the reply is coming in
+  const auto start = std::chrono::steady_clock::now();
+  StopRequestManager(&holder);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(holder.m_pManager, nullptr);
+  EXPECT_EQ(env_.RunLog().find(win32::WideToAnsi(L"请求线程未能及时结束")), std::string::npos)
+      << "the worker ended, not only the wait for it";
 }
 
 TEST_F(AgainstDevserver, UpdateConfigurationComesAsUtf8WithItsDeclarationRewritten) {
