@@ -59,6 +59,8 @@ class CHttpSocket {
     m_socket = s;
     m_connected = 1;
   }
+  // The descriptor, for a stop request from another thread to shut it down.
+  SOCKET GetSocket() const { return m_socket; }
   // The dotted IPv4 address Connect resolved.
   const char* GetAddressText() const { return m_address; }
 

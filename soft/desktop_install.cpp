@@ -6,9 +6,20 @@
 #include "shell/shell_peers.h"
 #include "soft/own_soft_tab_page.h"
 #include "soft/reg_info_manager.h"
+#include "soft/reg_watch_hook.h"
+#include "soft/ui_thread_post.h"
+#include "shell/qxdeskhive_dlg.h"
 
 void InstallOwnSoftPage() {
   InstallDetectionRules();
+  ShellPeers().setInstallerWatchHost = [](CQXDeskhive_WndDlg* host) {
+    OpenUiThreadChannel();  // download threads reach the UI thread through it
+    CRegWatchHook::GetInstance()->SetHostWindow(host ? host->GetSafeHwnd() : nullptr);
+  };
+  ShellPeers().deleteRegWatchHook = [] {
+    CRegWatchHook::DeleteInstance();
+    CloseUiThreadChannel();
+  };
   ShellPeers().createPage[kOwnSoftTab] = [](CDeskhive_FrameWnd* frame) -> CTabPageBase* {
     return new COwnSoft_TabPage(frame);
   };

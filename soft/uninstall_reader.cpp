@@ -27,10 +27,10 @@ bool IsMakerUninstallName(const CString& name) {
   return name.Find(L"Corvane") >= 0 || name.Find(L"水利") >= 0 || name.Find(L"Marlit") >= 0;
 }
 
-int ReadUninstallEntry(HKEY parent, REGSAM access, const CString& subKey, CUninstallMap& map) {
+int ReadUninstallEntry(HKEY parent, REGSAM access, const CString& subKey, CUninstallMap& map, bool showErrors) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(parent, subKey, 0, access, &key) != ERROR_SUCCESS) {
-    AfxMessageBox(L"读取注册表失败 !", MB_OK);
+    if (showErrors) AfxMessageBox(L"读取注册表失败 !", MB_OK);
     return 0;
   }
   CDesktopSoftRecord record;
@@ -43,24 +43,24 @@ int ReadUninstallEntry(HKEY parent, REGSAM access, const CString& subKey, CUnins
   return 1;
 }
 
-CUninstallMap ReadUninstallKey(const CString& keyPath, REGSAM access) {
+CUninstallMap ReadUninstallKey(const CString& keyPath, REGSAM access, bool showErrors) {
   CUninstallMap map;
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, access, &key) != ERROR_SUCCESS) {
-    AfxMessageBox(L"打开注册表失败!", MB_OK);
+    if (showErrors) AfxMessageBox(L"打开注册表失败!", MB_OK);
     return map;
   }
   wchar_t name[256];
   for (DWORD index = 0; RegEnumKeyW(key, index, name, 256) == ERROR_SUCCESS; ++index) {
     CString subKey(name);
-    if (IsMakerUninstallName(subKey)) ReadUninstallEntry(key, access, subKey, map);
+    if (IsMakerUninstallName(subKey)) ReadUninstallEntry(key, access, subKey, map, showErrors);
   }
   RegCloseKey(key);
   return map;
 }
 
-CUninstallMap ReadUninstallKeyBothViews() {
-  CUninstallMap map = ReadUninstallKey(kUninstallKeyPath, KEY_READ);
-  map.merge(ReadUninstallKey(kUninstallKeyPath, KEY_READ | KEY_WOW64_64KEY));
+CUninstallMap ReadUninstallKeyBothViews(bool showErrors) {
+  CUninstallMap map = ReadUninstallKey(kUninstallKeyPath, KEY_READ, showErrors);
+  map.merge(ReadUninstallKey(kUninstallKeyPath, KEY_READ | KEY_WOW64_64KEY, showErrors));
   return map;
 }
