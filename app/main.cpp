@@ -9,6 +9,7 @@
 #include "shell/qxdeskhive_app.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_peers.h"
+#include "shell/sys_setting_dlg.h"
 #include "soft/desktop_install.h"
 #include "userfiles/user_files_install.h"
 
@@ -17,6 +18,7 @@ CQXDeskhive_WndApp theApp;
 
 int main(int argc, char** argv) {
   gui::Initialize(argc, argv);
+  InstallSysSettingDlg();
   InstallOwnSoftPage();
   InstallAccountPeers();
   InstallUserFilesPage();

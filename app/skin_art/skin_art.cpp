@@ -367,6 +367,20 @@ QImage CheckBox(bool checked) {
   return image;
 }
 
+QImage RadioButton(bool checked) {
+  QImage image = Canvas(16, 16);
+  Draw(image, [&](QPainter& p) {
+    p.setPen(QPen(checked ? kBlue : QColor(0xa8, 0xb4, 0xc4), 1));
+    p.setBrush(kWhite);
+    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+    if (checked) {
+      FillOnly(p, kBlue);
+      p.drawEllipse(QPointF(8, 8), 3.5, 3.5);
+    }
+  });
+  return image;
+}
+
 QImage SmallClose() {
   return Strip(24, 24, 3, [](QPainter& p, int s) {
     if (s > 0) {
@@ -518,6 +532,8 @@ int main(int argc, char** argv) {
   Save(PushButton(false), "btn_secondary.png");
   Save(CheckBox(false), "checkbox_normal.png");
   Save(CheckBox(true), "checkbox_checked.png");
+  Save(RadioButton(false), "radio_normal.png");
+  Save(RadioButton(true), "radio_checked.png");
   Save(SmallClose(), "dlg_close.png");
   Save(Glyph(16, kInk, GlyphOpen), "menu_open.png");
   Save(Glyph(16, kInk, GlyphGear), "menu_set.png");
