@@ -40,6 +40,20 @@ void CLabelUI::SetShowHtml(bool show) {
   Invalidate();
 }
 
+void CLabelUI::SetHotKeyColor(DWORD color) {
+  m_dwHotKeyColor = color;
+  Invalidate();
+}
+void CLabelUI::AddHotKey(LPCTSTR key) {
+  if (!key || !*key) return;
+  m_hotKeys.emplace_back(key);
+  Invalidate();
+}
+void CLabelUI::ClearHotKeys() {
+  m_hotKeys.clear();
+  Invalidate();
+}
+
 SIZE CLabelUI::EstimateSize(SIZE available) {
   if (m_bAutoCalcWidth && m_pManager && m_cxyFixed.cx == 0) {
     SIZE s = CRenderEngine::GetTextSize(m_pManager, m_sText, m_iFont, m_uTextStyle);
@@ -99,7 +113,9 @@ void CLabelUI::PaintText(HDC hDC) {
   DWORD color = IsEnabled() ? (m_dwTextColor ? m_dwTextColor : m_pManager->GetDefaultFontColor())
                             : (m_dwDisabledTextColor ? m_dwDisabledTextColor : m_pManager->GetDefaultDisabledColor());
   RECT rc = TextRect();
-  if (m_bShowHtml) {
+  if (!m_hotKeys.empty()) {
+    CRenderEngine::DrawHotText(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle, m_hotKeys, m_dwHotKeyColor);
+  } else if (m_bShowHtml) {
     int links = 0;
     CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, nullptr, nullptr, links, m_uTextStyle);
   } else {

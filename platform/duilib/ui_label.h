@@ -2,6 +2,9 @@
 // Text controls: CLabelUI (one text with alignment, colours, font, padding) and CTextUI (a
 // label that can show inline markup with links, reported as "link" notifications).
 
+#include <string>
+#include <vector>
+
 #include "duilib/ui_control.h"
 
 namespace DuiLib {
@@ -24,6 +27,12 @@ class CLabelUI : public CControlUI {
   bool IsShowHtml() const { return m_bShowHtml; }
   void SetShowHtml(bool show = true);
   void SetAutoCalcWidth(bool autoCalc) { m_bAutoCalcWidth = autoCalc; }
+  // Hot text: the label stays plain text, and every occurrence of each hot key is painted in the
+  // hot-key colour (a search word, say).
+  void SetHotKeyColor(DWORD color);
+  void AddHotKey(LPCTSTR key);
+  void ClearHotKeys();
+  const std::vector<std::wstring>& GetHotKeys() const { return m_hotKeys; }
 
   SIZE EstimateSize(SIZE available) override;
   void SetAttribute(LPCTSTR name, LPCTSTR value) override;
@@ -38,6 +47,8 @@ class CLabelUI : public CControlUI {
   RECT m_rcTextPadding;
   bool m_bShowHtml = false;
   bool m_bAutoCalcWidth = false;
+  std::vector<std::wstring> m_hotKeys;
+  DWORD m_dwHotKeyColor = 0xFFFF0000;
 };
 
 class CTextUI : public CLabelUI {

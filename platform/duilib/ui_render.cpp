@@ -1,6 +1,7 @@
 #include "duilib/ui_render.h"
 
 #include <cwctype>
+#include <unordered_map>
 #include <vector>
 
 #include "duilib/ui_attributes.h"
@@ -196,6 +197,69 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
     rc.bottom = y + lineHeight;
     if (!wrap) rc.right = x;
   }
+}
+
+void CRenderEngine::DrawHotText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color,
+                                int font, UINT style, const std::vector<std::wstring>& hotKeys, DWORD hotColor) {
+  if (!text || !manager) return;
+  std::wstring_view all(text);
+  std::vector<bool> hot(all.size(), false);
+  for (const std::wstring& key : hotKeys) {
+    if (key.empty()) continue;
+    for (size_t at = all.find(key); at != std::wstring_view::npos; at = all.find(key, at + key.size()))
+      std::fill(hot.begin() + static_cast<std::ptrdiff_t>(at), hot.begin() + static_cast<std::ptrdiff_t>(at + key.size()), true);
+  }
+  win32::FontSpec fontSpec = manager->GetFontSpec(font);
+  win32::Graphics* g = win32::GetGraphics();
+  win32::Canvas* canvas = CanvasOf(hDC);
+  std::unordered_map<wchar_t, LONG> widths;
+  auto widthOf = [&](wchar_t c) -> LONG {
+    auto it = widths.find(c);
+    if (it != widths.end()) return it->second;
+    LONG w = g ? g->MeasureText(std::wstring_view(&c, 1), fontSpec, 0, DT_SINGLELINE).cx : 8;
+    widths.emplace(c, w);
+    return w;
+  };
+  const bool wrap = (style & DT_WORDBREAK) && !(style & DT_SINGLELINE);
+  const LONG lineHeight = g ? std::max<LONG>(g->MeasureText(L"Ag国", fontSpec, 0, DT_SINGLELINE).cy, 1) : fontSpec.size + 4;
+  LONG y = rc.top;
+  if (!wrap && (style & DT_VCENTER)) y = rc.top + (rc.bottom - rc.top - lineHeight) / 2;
+  else if (!wrap && (style & DT_BOTTOM)) y = rc.bottom - lineHeight;
+  LONG x = rc.left;
+  std::wstring run;
+  bool runHot = false;
+  LONG runLeft = x;
+  auto flush = [&] {
+    if (!run.empty() && canvas) {
+      RECT r{runLeft, y, std::min<LONG>(x, rc.right), y + lineHeight};
+      canvas->DrawText(run, r, fontSpec, runHot ? hotColor : color, DT_SINGLELINE | DT_NOPREFIX);
+    }
+    run.clear();
+    runLeft = x;
+  };
+  for (size_t i = 0; i < all.size(); ++i) {
+    wchar_t c = all[i];
+    if (c == L'\r') continue;
+    bool newline = c == L'\n';
+    if (newline && !wrap) c = L' ';
+    LONG w = newline && wrap ? 0 : widthOf(c);
+    if (newline || (wrap && x > rc.left && x + w > rc.right)) {
+      flush();
+      x = rc.left;
+      runLeft = x;
+      y += lineHeight;
+      if (y + lineHeight > rc.bottom) return;
+      if (newline && wrap) continue;
+    }
+    if (!wrap && x >= rc.right) break;
+    if (hot[i] != runHot) {
+      flush();
+      runHot = hot[i];
+    }
+    run.push_back(c);
+    x += w;
+  }
+  flush();
 }
 
 }  // namespace DuiLib

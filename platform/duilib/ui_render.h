@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 // Drawing helpers of the controls: colours, borders, texts and the image strings of the skins
 // ("file='x.png' source='l,t,r,b' corner='l,t,r,b' dest='l,t,r,b' mask='#FFFF00FF' fade='200'
 // xtiled='true' ytiled='true' hole='true'", or just a file name).
@@ -38,6 +40,11 @@ class CRenderEngine {
   // Link rectangles are returned in `links` (at most `linkCount` of them; the count is updated).
   static void DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTSTR text, DWORD color, RECT* links,
                            CDuiString* linkTargets, int& linkCount, UINT style);
+  // Plain text (never markup) with every occurrence of the hot keys painted in `hotColor`.
+  // DT_WORDBREAK wraps at any character; painting stops at the bottom of rc (or its right edge on
+  // a single line), so a very long text costs no more than what fits.
+  static void DrawHotText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color, int font,
+                          UINT style, const std::vector<std::wstring>& hotKeys, DWORD hotColor);
   static SIZE GetTextSize(CPaintManagerUI* manager, LPCTSTR text, int font, UINT style, int maxWidth = 0);
 };
 
