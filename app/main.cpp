@@ -5,6 +5,7 @@
 #include "app/screenshot_tour.h"
 #include "gui/gui.h"
 #include "mfc/afxwin.h"
+#include "pages/pages_install.h"
 #include "shell/feedback_dlg.h"
 #include "shell/qxdeskhive_app.h"
 #include "shell/shell_globals.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   InstallAccountPeers();
   InstallUserFilesPage();
   ShellPeers().showFeedbackDlg = [] { CFeedbackDlg::ShowDlg(GetMainDialogHwnd()); };
+  InstallInfoPages();
   ArmScreenshotTour();
   ArmDesktopTour();
   return AfxWinMain(argc, argv);

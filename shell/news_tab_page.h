@@ -2,7 +2,9 @@
 
 #include "shell/placeholder_tab_page.h"
 
-class CNews_TabPage : public CPlaceholderTabPage {
+// The news page itself (pages/) comes through the page factory; this one stands in without it.
+class CNewsPlaceholderPage : public CPlaceholderTabPage {
  public:
-  explicit CNews_TabPage(CDeskhive_FrameWnd* owner);
+  explicit CNewsPlaceholderPage(CDeskhive_FrameWnd* owner);
 };
+using CNews_TabPage = CNewsPlaceholderPage;

@@ -28,9 +28,9 @@ COwnSoftPlaceholderPage::COwnSoftPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"OwnSoft_Page.xml", L"OwnSoftPageStyle") {}
 CUserFilePlaceholderPage::CUserFilePlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"OwnFile_Page.xml", L"OwnFilePageStyle") {}
-CQuestion_TabPage::CQuestion_TabPage(CDeskhive_FrameWnd* owner)
+CQuestionPlaceholderPage::CQuestionPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"Question_Page.xml", L"QuestionPageStyle") {}
-CNews_TabPage::CNews_TabPage(CDeskhive_FrameWnd* owner)
+CNewsPlaceholderPage::CNewsPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"News_Page.xml", L"NewsPageStyle") {}
 CSoftDownLoad_TabPage::CSoftDownLoad_TabPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"SoftDowLoad_Page_Tab.xml", L"Downloaddisablelayout") {}

@@ -2,7 +2,9 @@
 
 #include "shell/placeholder_tab_page.h"
 
-class CQuestion_TabPage : public CPlaceholderTabPage {
+// The Q&A page itself (pages/) comes through the page factory; this one stands in without it.
+class CQuestionPlaceholderPage : public CPlaceholderTabPage {
  public:
-  explicit CQuestion_TabPage(CDeskhive_FrameWnd* owner);
+  explicit CQuestionPlaceholderPage(CDeskhive_FrameWnd* owner);
 };
+using CQuestion_TabPage = CQuestionPlaceholderPage;
