@@ -219,8 +219,9 @@ void CListPageTab::BuildQuestionRows(int page) {
   CString category = GetTabText();
   int key = m_pQuestions->GetPageKey(category, m_strTypeName, page);
   CString text = m_pQuestions->GetPageText(category, m_strTypeName, false, key, CString());
+  if (text.IsEmpty()) return;  // asked for: the bar stays as it is until the page comes
   ParsedRows parsed;
-  if (text.IsEmpty() || !m_pQuestions->StorePage(category, m_strTypeName, key, text, &parsed.rows)) {
+  if (!m_pQuestions->StorePage(category, m_strTypeName, key, text, &parsed.rows)) {
     m_nPageCount = 0;
     return;
   }

@@ -274,6 +274,7 @@ bool CQuesDataManager::OnAnswer(CRequestInfo* info) {
       type->m_strText = exchange->m_strReply;
       type->m_nTextKey = key;
       type->m_bLoaded = 1;
+      StorePage(category->m_strName, typeName, key, exchange->m_strReply);  // kept under the key it was asked for
     }
   }
   return usable;
