@@ -65,11 +65,3 @@ void SendClick(DuiLib::INotifyUI* notifier, DuiLib::CControlUI* control) {
   msg.pSender = control;
   notifier->Notify(msg);
 }
-
-void OpenWebAddress(const CString& url) {
-  if (!IsWebAddress(url)) {
-    WriteRunLog(L"不是网页地址，未打开", 124);
-    return;
-  }
-  ShellOpen(url);
-}

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 
+#include "core/web_address.h"
 #include "duilib/UIlib.h"
 #include "mfc/cstring.h"
 #include "shell/tab_page_base.h"
@@ -44,6 +45,3 @@ void SetVisibleIf(DuiLib::CControlUI* control, bool visible);
 
 // A click notification as the library sends it, for the dialogs' own key handling.
 void SendClick(DuiLib::INotifyUI* notifier, DuiLib::CControlUI* control);
-
-// Opens a web address with the desktop's browser; anything but http(s) is refused (and logged).
-void OpenWebAddress(const CString& url);

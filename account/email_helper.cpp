@@ -45,10 +45,3 @@ int CEmailHelper::GetMailSite(const CString& address, CString& site) const {
   site = value;
   return 1;
 }
-
-bool IsWebAddress(const CString& url) {
-  if (url.Left(7).CompareNoCase(L"http://") != 0 && url.Left(8).CompareNoCase(L"https://") != 0) return false;
-  for (int i = 0; i < url.GetLength(); ++i)
-    if (url[i] < 0x20 || url[i] == 0x7f || url[i] == L' ') return false;
-  return url.GetLength() > 8;
-}

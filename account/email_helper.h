@@ -3,6 +3,7 @@
 // the program folder's msgs.ini, section [EMail] (key: the text after the first "@"). It holds no
 // data; one process-wide instance, deleted at shutdown.
 
+#include "core/web_address.h"
 #include "mfc/cstring.h"
 
 class CEmailHelper {
@@ -16,6 +17,3 @@ class CEmailHelper {
   // value or "error" count as missing); 0 when the address has no "@" or nothing is found.
   int GetMailSite(const CString& address, CString& site) const;
 };
-
-// True when the text is an http:// or https:// address (the only addresses handed to a browser).
-bool IsWebAddress(const CString& url);

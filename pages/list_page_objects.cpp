@@ -80,8 +80,14 @@ void CListNode::SetPartText(int part, const CString& text, const CString& hotKey
     case kTextArrow: control = m_pArrow; break;
     case kTextNewMark: control = m_pNewMark; break;
     case kTextIndex: control = m_pIndex; break;
-    case kTextTitleHot: label = m_pTitle; highlight = true; break;
-    case kTextDetailHot: label = m_pDetail; highlight = true; break;
+    case kTextTitleHot:
+      label = m_pTitle;
+      highlight = true;
+      break;
+    case kTextDetailHot:
+      label = m_pDetail;
+      highlight = true;
+      break;
     case kTextTitle: label = m_pTitle; break;
     default: break;
   }
@@ -133,10 +139,11 @@ CString CListPageTab::GetTabText() const { return m_pTabOption ? CString(m_pTabO
 void CListPageTab::BuildRows(int first, int current, bool keepLeftLayout) {
   bool questions = m_nPageType == kQuestionPageType;
   if (!keepLeftLayout) {
-    m_pList = As<DuiLib::CContainerUI>(m_pOpr->FindPageControl(questions ? L"Questionlist" : L"Newslist"),
-                                       DUI_CTR_CONTAINER);
+    m_pList =
+        As<DuiLib::CContainerUI>(m_pOpr->FindPageControl(questions ? L"Questionlist" : L"Newslist"), DUI_CTR_CONTAINER);
     m_pPageBar = As<DuiLib::CContainerUI>(
-        m_pOpr->FindPageControl(questions ? L"QuestionPage_ChangeButton" : L"NewsPage_ChangeButton"), DUI_CTR_CONTAINER);
+        m_pOpr->FindPageControl(questions ? L"QuestionPage_ChangeButton" : L"NewsPage_ChangeButton"),
+        DUI_CTR_CONTAINER);
     if (questions) {
       m_pLeftLayout =
           As<DuiLib::CContainerUI>(m_pOpr->FindPageControl(L"QuestionPage_ListLeftLayout"), DUI_CTR_CONTAINER);

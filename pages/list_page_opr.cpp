@@ -8,7 +8,7 @@
 #include "pages/page_bar.h"
 #include "pages/push_news.h"
 #include "pages/question_data.h"
-#include "pages/web_address.h"
+#include "core/web_address.h"
 #include "shell/frame_wnd.h"
 #include "shell/shell_globals.h"
 #include "shell/tab_page_base.h"
@@ -123,9 +123,11 @@ bool CListPageOpr::BuildTabBar(int type) {
   m_pTabBar = FindTabBar();
   if (!m_pTabBar) return false;
   if (type == kNewsPageType) {
-    for (CListDataPool* pool : m_pools.m_arrPools) AddTab(pool->m_strTabName, pool->m_nCategoryId, pool->GetPageCount());
+    for (CListDataPool* pool : m_pools.m_arrPools)
+      AddTab(pool->m_strTabName, pool->m_nCategoryId, pool->GetPageCount());
   } else if (m_pQuestions) {
-    for (CQuestionData* category : m_pQuestions->m_arrCategories) AddTab(category->m_strName, category->m_nCategoryId, 1);
+    for (CQuestionData* category : m_pQuestions->m_arrCategories)
+      AddTab(category->m_strName, category->m_nCategoryId, 1);
   }
   if (m_pTabBar->GetCount() == 0) {
     if (DuiLib::CControlUI* text = FindPageControl(type == kQuestionPageType ? L"changetext" : L"news_changetext"))
@@ -225,7 +227,8 @@ void CListPageOpr::OnPageButton(DuiLib::CControlUI* option) {
 void CListPageOpr::GotoPage(int k) {
   if (!m_pCurrentTab) return;
   ForgetRows();
-  if (std::optional<PageBarWindow> next = GotoPageWindow(k, m_pCurrentTab->m_nPageCount)) Show(next->first, next->current);
+  if (std::optional<PageBarWindow> next = GotoPageWindow(k, m_pCurrentTab->m_nPageCount))
+    Show(next->first, next->current);
 }
 
 void CListPageOpr::SelectTab(const CString& text) {

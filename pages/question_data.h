@@ -24,8 +24,8 @@ class CQuestionDataPool {
  public:
   CString m_strName;
   int m_nTypeId = 0;
-  CString m_strText;  // the latest page fetched for this type
-  int m_nTextKey = 0; // the page key of that text
+  CString m_strText;   // the latest page fetched for this type
+  int m_nTextKey = 0;  // the page key of that text
   int m_bLoaded = 0;
 };
 

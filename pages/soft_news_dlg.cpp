@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/settings.h"
-#include "pages/web_address.h"
+#include "core/web_address.h"
 #include "shell/message_box_dlg.h"
 #include "win32/codepage.h"
 #include "win32/window.h"

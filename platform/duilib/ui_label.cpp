@@ -134,9 +134,7 @@ LPVOID CTextUI::GetInterface(LPCTSTR name) {
 
 UINT CTextUI::GetControlFlags() const { return IsEnabled() && m_nLinks > 0 ? UIFLAG_SETCURSOR : 0; }
 
-CDuiString* CTextUI::GetLinkContent(int index) {
-  return index >= 0 && index < m_nLinks ? &m_sLinks[index] : nullptr;
-}
+CDuiString* CTextUI::GetLinkContent(int index) { return index >= 0 && index < m_nLinks ? &m_sLinks[index] : nullptr; }
 
 void CTextUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_BUTTONUP && IsEnabled()) {

@@ -85,7 +85,8 @@ void CRenderEngine::DrawRoundColor(HDC hDC, const RECT& rc, int width, int heigh
 }
 
 void CRenderEngine::DrawLine(HDC hDC, const RECT& rc, int size, DWORD color) {
-  if (auto* c = CanvasOf(hDC); c && (color >> 24)) c->DrawLine(POINT{rc.left, rc.top}, POINT{rc.right, rc.bottom}, size, color);
+  if (auto* c = CanvasOf(hDC); c && (color >> 24))
+    c->DrawLine(POINT{rc.left, rc.top}, POINT{rc.right, rc.bottom}, size, color);
 }
 
 void CRenderEngine::DrawText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LPCTSTR text, DWORD color, int font,
@@ -177,14 +178,16 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
       lineHeight = 0;
       continue;
     }
-    SIZE sz = g ? g->MeasureText(run.text, run.font, 0, DT_SINGLELINE) : SIZE{static_cast<LONG>(run.text.size() * 8), 16};
+    SIZE sz =
+        g ? g->MeasureText(run.text, run.font, 0, DT_SINGLELINE) : SIZE{static_cast<LONG>(run.text.size() * 8), 16};
     if (wrap && x > rc.left && x + sz.cx > rc.right) {
       x = rc.left;
       y += lineHeight;
       lineHeight = 0;
     }
     RECT r{x, y, std::min<LONG>(x + sz.cx, rc.right), y + sz.cy};
-    if (canvas && !(style & DT_CALCRECT)) canvas->DrawText(run.text, r, run.font, run.color, DT_SINGLELINE | DT_NOPREFIX);
+    if (canvas && !(style & DT_CALCRECT))
+      canvas->DrawText(run.text, r, run.font, run.color, DT_SINGLELINE | DT_NOPREFIX);
     if (run.link && linkCount < maxLinks && links) {
       links[linkCount] = r;
       if (linkTargets) linkTargets[linkCount] = CDuiString(run.target.c_str());
@@ -199,15 +202,16 @@ void CRenderEngine::DrawHtmlText(HDC hDC, CPaintManagerUI* manager, RECT& rc, LP
   }
 }
 
-void CRenderEngine::DrawHotText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color,
-                                int font, UINT style, const std::vector<std::wstring>& hotKeys, DWORD hotColor) {
+void CRenderEngine::DrawHotText(HDC hDC, CPaintManagerUI* manager, const RECT& rc, LPCTSTR text, DWORD color, int font,
+                                UINT style, const std::vector<std::wstring>& hotKeys, DWORD hotColor) {
   if (!text || !manager) return;
   std::wstring_view all(text);
   std::vector<bool> hot(all.size(), false);
   for (const std::wstring& key : hotKeys) {
     if (key.empty()) continue;
     for (size_t at = all.find(key); at != std::wstring_view::npos; at = all.find(key, at + key.size()))
-      std::fill(hot.begin() + static_cast<std::ptrdiff_t>(at), hot.begin() + static_cast<std::ptrdiff_t>(at + key.size()), true);
+      std::fill(hot.begin() + static_cast<std::ptrdiff_t>(at),
+                hot.begin() + static_cast<std::ptrdiff_t>(at + key.size()), true);
   }
   win32::FontSpec fontSpec = manager->GetFontSpec(font);
   win32::Graphics* g = win32::GetGraphics();
@@ -221,7 +225,8 @@ void CRenderEngine::DrawHotText(HDC hDC, CPaintManagerUI* manager, const RECT& r
     return w;
   };
   const bool wrap = (style & DT_WORDBREAK) && !(style & DT_SINGLELINE);
-  const LONG lineHeight = g ? std::max<LONG>(g->MeasureText(L"Ag国", fontSpec, 0, DT_SINGLELINE).cy, 1) : fontSpec.size + 4;
+  const LONG lineHeight =
+      g ? std::max<LONG>(g->MeasureText(L"Ag国", fontSpec, 0, DT_SINGLELINE).cy, 1) : fontSpec.size + 4;
   LONG y = rc.top;
   if (!wrap && (style & DT_VCENTER)) y = rc.top + (rc.bottom - rc.top - lineHeight) / 2;
   else if (!wrap && (style & DT_BOTTOM)) y = rc.bottom - lineHeight;

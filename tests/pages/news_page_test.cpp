@@ -17,7 +17,8 @@ class NewsPage : public PagesTest {
     return page_;
   }
   DuiLib::CControlUI* BarButton(const char* text) {
-    auto* bar = static_cast<DuiLib::CContainerUI*>(Find(page_, L"NewsPage_ChangeButton")->GetInterface(DUI_CTR_CONTAINER));
+    auto* bar =
+        static_cast<DuiLib::CContainerUI*>(Find(page_, L"NewsPage_ChangeButton")->GetInterface(DUI_CTR_CONTAINER));
     for (int i = 0; i < bar->GetCount(); ++i) {
       DuiLib::CControlUI* option = page_->GetManager()->FindSubControlByName(bar->GetItemAt(i), L"pagechange");
       if (U(option->GetText()) == text) return option;
@@ -28,7 +29,9 @@ class NewsPage : public PagesTest {
     return static_cast<DuiLib::CContainerUI*>(Find(page_, L"Newslist")->GetInterface(DUI_CTR_CONTAINER));
   }
   DuiLib::CControlUI* Row(int i) { return List()->GetItemAt(i); }
-  DuiLib::CControlUI* RowPart(int i, const wchar_t* name) { return page_->GetManager()->FindSubControlByName(Row(i), name); }
+  DuiLib::CControlUI* RowPart(int i, const wchar_t* name) {
+    return page_->GetManager()->FindSubControlByName(Row(i), name);
+  }
   bool ShowsFailed() {
     DuiLib::CControlUI* failed = Find(page_, L"disablelayout");
     return page_->m_pPageStyle && page_->m_pPageStyle->IsVisible() && failed && failed->IsVisible();
@@ -106,8 +109,9 @@ TEST_F(NewsPage, EachAnswerGoesToThePoolThatAskedForIt) {
   ids.Add(7);
   pools.CreatePools(names, ids);
   EXPECT_EQ(queue_.GetQueueLength(), 2);
-  std::unique_ptr<CRequestInfo> batch(Batch({{kNewsFirstPageReceiver, 7, NewsReply({50, 40})},
-                                            {kNewsFirstPageReceiver, 0, R"({"type":"getnews","data":{"newsitems":[]}})"}}));
+  std::unique_ptr<CRequestInfo> batch(
+      Batch({{kNewsFirstPageReceiver, 7, NewsReply({50, 40})},
+             {kNewsFirstPageReceiver, 0, R"({"type":"getnews","data":{"newsitems":[]}})"}}));
   EXPECT_TRUE(pools.OnAnswer(batch.get()));
   ASSERT_TRUE(pools.AllLoaded());
   CListDataPool* all = pools.FindPool(L"全部");
@@ -148,10 +152,11 @@ TEST_F(NewsPage, RowsShowTheirMarksAndOpenOnlyWebAddresses) {
   AddUnreadNewsId(9);
   SetNewsRead(3);
   UseReplies([](const std::string&, const Json::Value&) {
-    return std::string(R"({"type":"getnews","data":{"newsitems":[)"
-                       R"({"id":9,"title":"推送","url":"https://news.example/9","summary":"s9","push":1},)"
-                       R"({"id":8,"title":"<b>粗</b>{a x}链接{/a}","url":"file:///etc/passwd","summary":"<script>alert(1)</script>","push":0},)"
-                       R"({"id":3,"title":"已读","url":"","summary":"s3","push":0}]}})");
+    return std::string(
+        R"({"type":"getnews","data":{"newsitems":[)"
+        R"({"id":9,"title":"推送","url":"https://news.example/9","summary":"s9","push":1},)"
+        R"({"id":8,"title":"<b>粗</b>{a x}链接{/a}","url":"file:///etc/passwd","summary":"<script>alert(1)</script>","push":0},)"
+        R"({"id":3,"title":"已读","url":"","summary":"s3","push":0}]}})");
   });
   Load();
   ASSERT_EQ(Titles(page_, L"Newslist").size(), 3u);

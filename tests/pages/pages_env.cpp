@@ -4,7 +4,7 @@
 #include "net/run_soft_info.h"
 #include "pages/page_requests.h"
 #include "pages/push_news.h"
-#include "pages/web_address.h"
+#include "core/web_address.h"
 #include "tools/devserver/text_codec.h"
 #include "win32/window.h"
 
@@ -41,8 +41,9 @@ LRESULT HostWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 }
 
 void PagesTest::WriteMsgsIni(const std::string& port) {
-  qxtest::WriteFileBytes(app_.path() / "SoftInfo" / "msgs.ini",
-                         "[Url]\r\nhost=127.0.0.1\r\nport=" + port + "\r\n[SysConfig]\r\nRelease=0\r\n[Option]\r\nGetNewTime=60\r\n");
+  qxtest::WriteFileBytes(
+      app_.path() / "SoftInfo" / "msgs.ini",
+      "[Url]\r\nhost=127.0.0.1\r\nport=" + port + "\r\n[SysConfig]\r\nRelease=0\r\n[Option]\r\nGetNewTime=60\r\n");
 }
 
 void PagesTest::SetUp() {
@@ -75,7 +76,9 @@ void PagesTest::TearDown() {
   SetAppDirOverride(CString());
 }
 
-std::filesystem::path PagesTest::SystemIni() const { return home_.Documents() / "Tovrek Files" / "SoftInfo" / "System.ini"; }
+std::filesystem::path PagesTest::SystemIni() const {
+  return home_.Documents() / "Tovrek Files" / "SoftInfo" / "System.ini";
+}
 
 std::string PagesTest::RunLog() const {
   std::filesystem::path p = home_.Documents() / "Tovrek Files" / "boxRun.log";

@@ -24,13 +24,18 @@ class QuestionPage : public PagesTest {
     auto* container = static_cast<DuiLib::CContainerUI*>(within->GetInterface(DUI_CTR_CONTAINER));
     for (int i = 0; i < container->GetCount(); ++i) {
       DuiLib::CControlUI* item = container->GetItemAt(i);
-      DuiLib::CControlUI* found = item->GetName() == name ? item : page_->GetManager()->FindSubControlByName(item, name);
+      DuiLib::CControlUI* found =
+          item->GetName() == name ? item : page_->GetManager()->FindSubControlByName(item, name);
       if (found && U(found->GetText()) == text) return found;
     }
     return nullptr;
   }
-  DuiLib::CControlUI* BarButton(const char* text) { return Named(Find(page_, L"QuestionPage_ChangeButton"), L"pagechange", text); }
-  DuiLib::CControlUI* TypeButton(const char* text) { return Named(Find(page_, L"QuestionPage_ListLeftLayout"), L"brief", text); }
+  DuiLib::CControlUI* BarButton(const char* text) {
+    return Named(Find(page_, L"QuestionPage_ChangeButton"), L"pagechange", text);
+  }
+  DuiLib::CControlUI* TypeButton(const char* text) {
+    return Named(Find(page_, L"QuestionPage_ListLeftLayout"), L"brief", text);
+  }
   DuiLib::CControlUI* FirstRowPart(const wchar_t* name) {
     auto* list = static_cast<DuiLib::CContainerUI*>(Find(page_, L"Questionlist")->GetInterface(DUI_CTR_CONTAINER));
     return page_->GetManager()->FindSubControlByName(list->GetItemAt(0), name);
@@ -160,9 +165,11 @@ TEST_F(QuestionPage, SearchBeforeLoadingAndStrayAnswersChangeNothing) {
     batch->m_arrCommunInfo.Add(c);
     return std::unique_ptr<CRequestInfo>(batch);
   };
-  EXPECT_TRUE(cache.OnAnswer(reply(kQuestionReceiver, L"", R"({"type":"getfaqtype","data":[{"name":"全部","id":0}]})").get()));
+  EXPECT_TRUE(
+      cache.OnAnswer(reply(kQuestionReceiver, L"", R"({"type":"getfaqtype","data":[{"name":"全部","id":0}]})").get()));
   ASSERT_TRUE(cache.AllLoaded());
-  const std::string page = R"({"type":"getfaq","data":{"faqitems":[{"id":1,"title":"q","url":"","summary":"a","push":0}]}})";
+  const std::string page =
+      R"({"type":"getfaq","data":{"faqitems":[{"id":1,"title":"q","url":"","summary":"a","push":0}]}})";
   // A page of a type the category does not have, and a second type list: dropped.
   cache.OnAnswer(reply(kQuestionReceiver, CQuesDataManager::PageRequestName(L"别的", 0), page).get());
   cache.OnAnswer(reply(kQuestionReceiver, L"", page).get());

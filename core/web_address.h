@@ -1,5 +1,5 @@
 #pragma once
-// Server-supplied addresses (news rows, pushed items) reach the browser only when they are plain
+// Addresses from outside (server replies, settings files) reach the browser only when they are plain
 // web addresses: "http://" or "https://" (any case), a host, and no blank or control character.
 // Anything else (a path, "file:", a program name) is never handed to the shell.
 

@@ -1,4 +1,4 @@
-#include "pages/web_address.h"
+#include "core/web_address.h"
 
 #include "core/settings.h"
 #include "win32/shell.h"
