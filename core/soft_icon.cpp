@@ -66,6 +66,13 @@ CString ShortcutIconLocation(const CString& shortcutPath) {
 
 }  // namespace
 
+CString GetProgramBaseName(const CString& path) {
+  const CString base = GetFileBaseName(path);
+  if (!base.IsEmpty()) return base;
+  const int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
+  return path.Mid(cut + 1);
+}
+
 bool ResolveShortcut(CString& target, const CString& shortcutPath) {
   CShellLink link;
   if (FAILED(link.Load(shortcutPath, STGM_READ))) return false;
@@ -83,12 +90,7 @@ int MakeSoftIconFile(const CString& path, CString& iconFileName, CString& baseNa
   if (!resolved) target = path;
   const bool plainProgram = !resolved && !IsShortcutName(path);
 
-  baseName = GetFileBaseName(path);
-  if (baseName.IsEmpty()) {
-    // A program file without an extension (as Linux programs are) is named by its whole name.
-    const int cut = std::max(path.ReverseFind(L'\\'), path.ReverseFind(L'/'));
-    baseName = path.Mid(cut + 1);
-  }
+  baseName = GetProgramBaseName(path);
   iconFileName = baseName + L".ico";
   const CString iconFile = GetOwnIconFilePath(iconFileName);
 

@@ -7,6 +7,10 @@
 // target path (at most 260 characters, the network form first) is not empty.
 bool ResolveShortcut(CString& target, const CString& shortcutPath);
 
+// The name a program file goes by: its last piece cut before its last ".", or the whole piece
+// when it has no "." (as Linux programs do).
+CString GetProgramBaseName(const CString& path);
+
 // Makes the desktop icon of a program or shortcut in the OwnIcon folder and names it. Always 1.
 //   baseName     = the path's last piece cut before its last "." (the whole piece without one);
 //   iconFileName = baseName + ".ico", the file lying in the OwnIcon folder, or "SoftLogIcon.png"

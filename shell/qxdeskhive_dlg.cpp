@@ -74,8 +74,7 @@ BOOL CQXDeskhive_WndDlg::OnInitDialog() {
   SetWindowPos(nullptr, 0, 0, QX_HOST_WIDTH, QX_HOST_HEIGHT, SWP_NOMOVE | SWP_NOZORDER);
   ModifyStyle(0, WS_MINIMIZEBOX | WS_SYSMENU);
 
-  if (ShellPeers().registerDropTarget && !ShellPeers().registerDropTarget(this))
-    WriteRunLog(L"RegisterDrop 失败!", GetLastError());
+  if (!m_dropTarget.Register(this)) WriteRunLog(L"RegisterDrop 失败!", GetLastError());
 
   InstallMessageBoxHandler();
 
@@ -187,6 +186,7 @@ void CQXDeskhive_WndDlg::OnSize(UINT type, int cx, int cy) {
 }
 
 void CQXDeskhive_WndDlg::OnDestroy() {
+  m_dropTarget.Revoke();  // no drag reaches the pages while they go
   // One shutdown sequence for every way out: first nothing that runs on its own may use the
   // objects below any more, then the pages go (they save their state with the catalogue and the
   // user record still alive), then the process-wide objects in their fixed order.

@@ -5,6 +5,7 @@
 // Return from ending the program, and shuts the process-wide objects down in order when it is
 // destroyed. Every other window of the program uses this window as its parent or owner.
 
+#include "core/ole_drop_target.h"
 #include "mfc/afxwin.h"
 #include "mfc/carray.h"
 
@@ -49,4 +50,5 @@ class CQXDeskhive_WndDlg : public CDialog {
 
   CDeskhive_FrameWnd* m_pFrame = nullptr;
   HICON m_hIcon = nullptr;
+  COleDropTargetEx m_dropTarget;  // drags over the window reach the current page through it
 };

@@ -2,6 +2,7 @@
 // Process-wide things of the shell: the product title, the host dialog and main frame pointers,
 // the download display lock and the private messages the shell's windows exchange.
 
+#include "core/ole_drop_target.h"  // the drop messages 3000 to 3004
 #include "mfc/cstring.h"
 #include "win32/sync.h"
 #include "win32/types.h"
@@ -13,11 +14,6 @@ class CDeskhive_FrameWnd;
 #define QX_PRODUCT_TITLE L"Corvane盒子"
 
 // Private messages and commands.
-#define WM_OLE_DRAGENTER 3000
-#define WM_OLE_DRAGOVER 3001
-#define WM_OLE_DROP 3002
-#define WM_OLE_DROPEX 3003
-#define WM_OLE_DRAGLEAVE 3004
 #define WM_FRAME_IGNORED 3025
 #define WM_TRAYICON_NOTIFY 1025
 // A worker thread asks the UI thread for the program's message box (lParam: MessageBoxRequest*).

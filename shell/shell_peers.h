@@ -28,8 +28,6 @@ struct CShellPeers {
   using PageFactory = std::function<CTabPageBase*(CDeskhive_FrameWnd* owner)>;
   PageFactory createPage[kTabCount];
 
-  // Drop target registration on the host window; FALSE with the last error set on failure.
-  std::function<BOOL(CWnd* host)> registerDropTarget;
   // The cached catalogue file for the own-software page, loaded by the start-up work.
   std::function<void()> loadSoftCategoryListFile;
   // Pushed news: start polling with the host dialog; delete the operator at shutdown.

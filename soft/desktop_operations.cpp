@@ -70,6 +70,7 @@ void COwnSoft_PageOpr::ForgetItem(COwnSoft_ItemBase* item) {
   }
   if (m_pOpenFolder == item) m_pOpenFolder = nullptr;
   if (m_pDropTargetFolder == item) m_pDropTargetFolder = nullptr;
+  if (m_pDragOriginFolder == item) m_pDragOriginFolder = nullptr;
 }
 
 COwnSoft_PageOpr::ItemPlace COwnSoft_PageOpr::PlaceOf(const COwnSoft_ItemBase* item) const {

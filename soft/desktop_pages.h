@@ -125,6 +125,31 @@ class COwnSoft_PageOpr {
   };
   ItemPlace PlaceOf(const COwnSoft_ItemBase* item) const;
 
+  // ---- Drag moves (points are those of the drag) ----
+  // Puts the item at the point of the current page: onto its right-hand neighbour swaps the
+  // two, onto another item puts it before that one, onto empty space sends it to the end. The
+  // item shows as an empty slot. On a full desktop the page keeps its layout, the item goes back
+  // where it came from and the user is told.
+  int MoveItemInPage(POINT pt, COwnSoft_ItemBase* item);
+  // The item leaves the page (or the open folder) and becomes the folder's last child.
+  int MoveItemIntoFolder(COwnSoft_FolderInfo* folder, COwnSoft_ItemBase* item);
+  // 1 with the folder when the point lies on the middle of a folder that takes the item (that
+  // folder is then marked); when dropping, a full folder says so and takes nothing.
+  int HoverFolder(int dropping, POINT pt, COwnSoft_FolderInfo*& folder);
+  // 1 when the open folder handled a child dragged inside it (reordered) or out of it (taken
+  // out, the folder closed).
+  int DragInOpenFolder(POINT pt, COwnSoft_ItemBase* item);
+  // Moves the child to the place of the child under the point (the end when none).
+  int MoveItemInFolder(COwnSoft_ItemBase* item, POINT pt, COwnSoft_FolderInfo* folder);
+  // At a page edge band: shows the previous or next page and makes the item its first.
+  int TryMove_PreNextPage(POINT pt, COwnSoft_ItemBase* item);
+  // Takes the listed items off the current page and out of its folders (not deleted).
+  int RemoveItems(const COwnSoftItemList& list);
+  void HighlightFolder(COwnSoft_FolderInfo* folder, bool on);
+  void ClearFolderHighlight();
+  // When the item is a child of the open folder: out of it, its tile shown, the folder closed.
+  bool RemoveFromOpenFolder(COwnSoft_ItemBase* item);
+
   // Called by an item as it is deleted: forgets every mark that names it.
   void ForgetItem(COwnSoft_ItemBase* item);
   int PageIndexOf(const COwnSoft_SimPage* page) const;
@@ -142,6 +167,9 @@ class COwnSoft_PageOpr {
   COwnSoft_ItemBase* m_pDropTargetFolder = nullptr;
   COwnSoft_ItemBase* m_pSelectedItem = nullptr;
   bool m_bInitialised = false;  // Init has built the whole desktop: the exit save may replace the file
+  // The folder a dragged item was last taken out of, so that it can go back there when it finds
+  // no place on a full desktop.
+  COwnSoft_FolderInfo* m_pDragOriginFolder = nullptr;
 
  private:
   void SlidePages(COwnSoft_SimPage* from, COwnSoft_SimPage* to, bool forward, int distance);

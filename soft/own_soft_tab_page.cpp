@@ -46,6 +46,7 @@ COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* frame) : m_pFrame(frame) 
 
 COwnSoft_TabPage::~COwnSoft_TabPage() {
   if (CInterface2Net* net = CInterface2Net::GetInstance()) net->SetOwnSoftIdsProvider(nullptr);
+  DiscardDragList();
   delete m_pPushSoftLayer;
   m_pPushSoftLayer = nullptr;
   StopPushWebUnpack();
@@ -225,11 +226,6 @@ LRESULT COwnSoft_TabPage::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& handl
       m_opr.CloseFolder(open);
     }
   }
-  return 0;
-}
-
-LRESULT COwnSoft_TabPage::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  if (m_pPushSoftLayer) m_pPushSoftLayer->OnMouseMove(PointOf(lParam));
   return 0;
 }
 

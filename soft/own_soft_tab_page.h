@@ -8,6 +8,7 @@
 // UI thread only (the pushed-web unpack thread never touches the page's controls).
 
 #include "shell/tab_page_base.h"
+#include "soft/desktop_drag.h"
 #include "soft/desktop_pages.h"
 #include "soft/uninstall_reader.h"
 
@@ -47,6 +48,23 @@ class COwnSoft_TabPage : public CTabPageBase {
   LRESULT OnRButtonUp(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   LRESULT OnLButtonDown(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   LRESULT OnKillFocus(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
+
+  // ---- Drags over the desktop: the program's own tile drags and drops from outside ----
+  DROPEFFECT OnDropEnter(CWnd* pMainDlg, COleDropInfo* pInfo) override;
+  DROPEFFECT OnDragOver(CWnd* pMainDlg, COleDropInfo* pInfo) override;
+  BOOL OnDrop(CWnd* pMainDlg, COleDropInfo* pInfo) override;
+  LRESULT OnDropLeaver(CWnd* pMainDlg) override;
+  // Runs the drag of a tile until it ends, then deletes it (after the question) when it was
+  // dropped off the desktop, or puts it where it landed.
+  void StartItemDrag(COwnSoft_ItemBase* item);
+  // What timers 333316 (page flip) and 333317 (live rearrangement) do when they fire.
+  void OnDragTimer(UINT_PTR id);
+  static void CALLBACK FlipPageTimerProc(HWND hwnd, UINT msg, UINT_PTR id, DWORD time);
+  // The first dropped file becomes a drag-list entry when it is a program that may be added;
+  // otherwise the reason is kept for the drop. Inspects only: no file is written here. 0 when
+  // the data holds no file list.
+  int TakeDroppedFiles(COleDropInfo* info);
+  const CArray<CQXDropInfo*, CQXDropInfo*>& GetDragList() const { return m_arrDragList; }
 
   // Operations of the desktop's other parts (adding programs, user tools, pushed web page,
   // installed-software scan).
@@ -88,9 +106,26 @@ class COwnSoft_TabPage : public CTabPageBase {
   COwnSoft_PageOpr m_opr;
   CPushSoftLayerOpr* m_pPushSoftLayer = nullptr;
   CUserToolDlg* m_pUserToolDlg = nullptr;
-  POINT m_ptLastDrag{};
+  void CreateDragImages();
+  void MoveDragImages(POINT pt);
+  void RemoveDragImage(CQXDropInfo* entry);
+  void DiscardDragList();
+  void KillDragTimers();
+  void ArmDragTimer(UINT id);
+  HWND TimerWindow() const;
+  POINT CursorInFrame() const;
+  bool PlaceDroppedProgram(CQXDropInfo* entry);
+  void SettleDraggedItem(COwnSoft_ItemBase* item);
+  void EndDragOutside(COwnSoft_ItemBase* item);
+
+  CArray<CQXDropInfo*, CQXDropInfo*> m_arrDragList;  // owned entries
+  int m_bInternalDrag = 0;
+  int m_bLeftDesktop = 0;
+  POINT m_ptLastDrag{-1, -1};
   POINT m_ptPress{};
   int m_bPressed = 0;
+  POINT m_ptLastPointer{};
+  CString m_strDropRefusal;  // why the file being dragged in cannot be added
   POINT m_ptMenu{};
   HANDLE m_hUnpackThread = nullptr;
 };

@@ -27,3 +27,4 @@
 #include "win32/module.h"
 #include "win32/sysinfo.h"
 #include "win32/filetime.h"
+#include "win32/debug_output.h"
