@@ -140,7 +140,7 @@ bool CQXDeskhive_WndDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, L
 
 BOOL CQXDeskhive_WndDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
-  if (id == IDOK) return TRUE;  // Return never ends the dialog
+  if (id == IDOK) return TRUE;                                                   // Return never ends the dialog
   if (id >= ID_PAGE_COMMAND_FIRST && id <= ID_HOST_SWALLOWED_LAST) return TRUE;  // the frame's commands
   return CDialog::OnCommand(wParam, lParam);
 }

@@ -107,10 +107,8 @@ void COwnSoft_TabPage::StartItemDrag(COwnSoft_ItemBase* item) {
     if (CPaintManagerUI* manager = Manager()) manager->Invalidate();
     for (CQXDropInfo* entry : m_arrDragList) {
       RemoveDragImage(entry);
-      if (remove)
-        EndDragOutside(entry->m_pItem);
-      else
-        SettleDraggedItem(entry->m_pItem);
+      if (remove) EndDragOutside(entry->m_pItem);
+      else SettleDraggedItem(entry->m_pItem);
     }
     if (remove) RefreshDesktopDependents();
   } else {
@@ -147,10 +145,8 @@ void COwnSoft_TabPage::SettleDraggedItem(COwnSoft_ItemBase* item) {
 void COwnSoft_TabPage::EndDragOutside(COwnSoft_ItemBase* item) {
   if (!item) return;
   if (item == m_opr.m_pDragOriginFolder) m_opr.m_pDragOriginFolder = nullptr;
-  if (m_opr.PlaceOf(item))
-    m_opr.RemoveItem(item);
-  else
-    delete item;  // taken off the page when the drag left: its tile goes with it
+  if (m_opr.PlaceOf(item)) m_opr.RemoveItem(item);
+  else delete item;  // taken off the page when the drag left: its tile goes with it
 }
 
 // ---- The drop target's events ----

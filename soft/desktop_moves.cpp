@@ -82,10 +82,8 @@ int COwnSoft_PageOpr::MoveItemInPage(POINT pt, COwnSoft_ItemBase* item) {
     }
   }
   if (!target) {
-    if (moved.size() < static_cast<size_t>(COwnSoft_SimPage::kMaxItems))
-      moved.push_back(item);
-    else
-      moved.insert(moved.begin() + COwnSoft_SimPage::kMaxItems - 1, item);
+    if (moved.size() < static_cast<size_t>(COwnSoft_SimPage::kMaxItems)) moved.push_back(item);
+    else moved.insert(moved.begin() + COwnSoft_SimPage::kMaxItems - 1, item);
   }
   COwnSoftItemList hidden;
   hidden.Add(item);
@@ -209,10 +207,8 @@ int COwnSoft_PageOpr::MoveItemInFolder(COwnSoft_ItemBase* item, POINT pt, COwnSo
   if (own < 0) return 1;
   folder->m_arrChildren.RemoveAt(own);
   int at = target ? IndexIn(folder->m_arrChildren, target) : -1;
-  if (at < 0)
-    folder->m_arrChildren.Add(item);
-  else
-    folder->m_arrChildren.InsertAt(at, item);
+  if (at < 0) folder->m_arrChildren.Add(item);
+  else folder->m_arrChildren.InsertAt(at, item);
   if (CTileLayoutUI* panel = GetFolderPanel(folder)) {
     panel->RemoveAll();  // the panel never destroys tiles
     for (COwnSoft_ItemBase* child : folder->m_arrChildren) child->PutTileInto(panel);

@@ -38,10 +38,8 @@ COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* frame) : m_pFrame(frame) 
   CTabPageCallbackEx callback(this, manager);
   CDialogBuilder builder;
   CControlUI* content = builder.Create(kPageSkin, nullptr, &callback, manager);
-  if (content)
-    Add(content);
-  else
-    RemoveAll();
+  if (content) Add(content);
+  else RemoveAll();
 }
 
 COwnSoft_TabPage::~COwnSoft_TabPage() {
@@ -153,7 +151,8 @@ void COwnSoft_TabPage::SendUsageReport() {
 }
 
 std::vector<COwnSoft_TabPage::MenuEntry> COwnSoft_TabPage::MenuEntriesFor(const COwnSoft_ItemBase* item) {
-  if (!item) return {{ID_OWNSOFT_REFRESH, L"刷新", L"PopUp_Menu_ReFresh.png"}, {ID_OWNSOFT_NEW_FOLDER, L"新建文件夹", L""}};
+  if (!item)
+    return {{ID_OWNSOFT_REFRESH, L"刷新", L"PopUp_Menu_ReFresh.png"}, {ID_OWNSOFT_NEW_FOLDER, L"新建文件夹", L""}};
   if (item->IsFolder())
     return {{ID_OWNSOFT_DELETE_FOLDER, L"删除文件夹", L"Popup_Menu_del.png"}, {ID_OWNSOFT_RENAME, L"重命名", L""}};
   return {{ID_OWNSOFT_RUN, L"运行软件", L""},
