@@ -1,5 +1,5 @@
-// Desktop operations whose own parts are not built yet: the user tools panel, the pushed web
-// page and its unpack thread and the pushed-software layer. Each is called where the page needs
+// Desktop operations whose own parts are not built yet: the user tools panel and the
+// pushed-software layer. Each is called where the page needs
 // it and does nothing here but note the call in the run log.
 
 #include "core/settings.h"
@@ -17,9 +17,6 @@ void NotBuiltYet(const wchar_t* operation) { WriteRunLog(CString(L"桌面操作�
 void COwnSoft_TabPage::OpenUserTools() { NotBuiltYet(L"OpenUserTools"); }
 void COwnSoft_TabPage::CloseUserToolDlg() {}
 void COwnSoft_TabPage::SlideUserToolsOut() {}
-void COwnSoft_TabPage::ShowPushWeb() {}
-HANDLE COwnSoft_TabPage::StartPushWebUnpack() { return nullptr; }
-void COwnSoft_TabPage::StopPushWebUnpack() { m_hUnpackThread = nullptr; }
 
 void CPushSoftLayerOpr::LoadPushSoft(CCommunInfo*) {}
 int CPushSoftLayerOpr::OnClick(DuiLib::TNotifyUI&) { return 0; }

@@ -135,6 +135,7 @@ void COwnSoft_TabPage::OnNotify(TNotifyUI& msg) {
     }
   } else if (msg.sType == DUI_MSGTYPE_TIMER) {
     if (msg.pSender == this && msg.wParam == kUsageReportTimerId) SendUsageReport();
+    if (msg.pSender == this && msg.wParam == kPushWebTimerId) OnPushWebTimer();
   } else if (msg.sType == L"activex") {
     SlideUserToolsOut();
   }

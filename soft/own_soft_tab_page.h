@@ -7,6 +7,8 @@
 //
 // UI thread only (the pushed-web unpack thread never touches the page's controls).
 
+#include <memory>
+
 #include "shell/tab_page_base.h"
 #include "soft/desktop_drag.h"
 #include "soft/desktop_pages.h"
@@ -16,6 +18,7 @@ class CDeskhive_FrameWnd;
 class CPushSoftLayerOpr;
 class CUserToolDlg;
 class CRequestManager;
+class CPushWebUnpackJob;
 
 // Desktop context-menu commands and the compaction command.
 enum OwnSoftCommand : UINT {
@@ -30,6 +33,7 @@ enum OwnSoftCommand : UINT {
 };
 
 inline constexpr UINT kUsageReportTimerId = 121111;
+inline constexpr UINT kPushWebTimerId = 121112;
 // Receiver and sub codes of the page's requests.
 inline constexpr int kUsageReportReceiverCode = -1111;
 inline constexpr int kUpdateConfigSubCode = -1111;
@@ -79,6 +83,9 @@ class COwnSoft_TabPage : public CTabPageBase {
   int AddDetectedSoft(const CUninstallMap& entries);
   HANDLE StartPushWebUnpack();
   void StopPushWebUnpack();
+  // The 100 ms look at the unpack job: once the site is unpacked and the first-run cover gone,
+  // the fresh start page is shown.
+  void OnPushWebTimer();
 
   // The menu's entries for what lies at the point: (command id, text, picture), in menu order.
   struct MenuEntry {
@@ -128,4 +135,5 @@ class COwnSoft_TabPage : public CTabPageBase {
   CString m_strDropRefusal;  // why the file being dragged in cannot be added
   POINT m_ptMenu{};
   HANDLE m_hUnpackThread = nullptr;
+  std::shared_ptr<CPushWebUnpackJob> m_pPushWebJob;
 };
