@@ -1,6 +1,10 @@
 # Shared build rules: warnings, sanitizers, one library per folder, one test program per test folder.
 
+option(QX_WERROR "Treat compiler warnings as errors" ON)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+if(QX_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(QX_FUZZ)
   # Every library carries coverage instrumentation so the fuzzers can steer into it.
@@ -12,6 +16,12 @@ elseif(QX_SANITIZE STREQUAL "address")
 elseif(QX_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+endif()
+if(QX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # With the sanitizers' instrumentation GCC's flow analysis reports uninitialized reads inside
+  # the standard library and Boost (std::function, boost::optional) that cannot happen; the normal
+  # build keeps the warning.
+  add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
 # qx_library(<target> [DEPS <targets...>])

@@ -61,7 +61,6 @@ class CMenuWnd : public CWindowWnd, public ReceiverImpl<ContextMenuParam> {
   CDuiString m_xml;
   CPaintManagerUI m_pm;
   CMenuElementUI* m_pOwner = nullptr;
-  CMenuUI* m_pLayout = nullptr;
   CWindowWnd* m_pOwnerWnd = nullptr;
   CUIntArray m_arrCommandIds;
   CStringArray m_arrTexts;

@@ -18,7 +18,6 @@ namespace {
 constexpr wchar_t kPageSkin[] = L"OwnSoft_Page.xml";
 constexpr wchar_t kDesktopLayout[] = L"OwnSoftPage_OwnSoftLayout";
 constexpr wchar_t kPushSoftLayout[] = L"OwnSoftPage_bottom_PushSoftLayout";
-constexpr wchar_t kSelectedPicture[] = L"Button_selected.png";
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
