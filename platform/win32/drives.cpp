@@ -103,7 +103,7 @@ UINT GetDriveTypeW(LPCWSTR root) {
   if (!root) return DRIVE_NO_ROOT_DIR;
   std::string point = win32::ToSystemPath(root);
   while (point.size() > 1 && point.back() == '/') point.pop_back();
-  if (point.empty()) point = "/";
+  if (point.empty()) point.push_back('/');  // not = "/": GCC 12 takes that for an overlapping copy
   std::vector<Mount> mounts = ReadMounts();
   // The last mount on a point is the one in force.
   for (auto m = mounts.rbegin(); m != mounts.rend(); ++m) {
