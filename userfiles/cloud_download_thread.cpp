@@ -120,9 +120,19 @@ Outcome Download(CloudDownloadRow* record, ProgressReporter& progress) {
   long headerLength = 0;
   if (!socket.FormatRequestHeader(serverBytes.data(), objectBytes.data(), headerLength) || headerLength <= 0)
     return failed;
-  if (!socket.Socket() || !socket.Connect(serverBytes.data(), port)) return Outcome{1, L"下载失败!请检查网络"};
+  if (!socket.Socket()) return failed;
+  // From here a stop shuts the socket down; detached before the socket closes with the object.
+  struct Attached {
+    CDownloadStop& stop;
+    ~Attached() { stop.DetachSocket(); }
+  } attached{*record->stop};
+  record->stop->AttachSocket(socket.GetSocket());
+  if (!socket.Connect(serverBytes.data(), port)) {
+    if (record->cancelRequested.load() != 0) return Outcome{0, CString()};
+    return Outcome{1, L"下载失败!请检查网络"};
+  }
   socket.SetTimeout(10000, 0);
-  if (!socket.SendRequest()) return failed;
+  if (!socket.SendRequest()) return record->cancelRequested.load() != 0 ? Outcome{0, CString()} : failed;
   // An error reply's body is no file.
   if (socket.GetServerState() != 200) return failed;
   wchar_t lengthText[32] = {};
@@ -170,7 +180,6 @@ Outcome Download(CloudDownloadRow* record, ProgressReporter& progress) {
     received += got;
     progress.Report(maximum, received / 1024, false);
   }
-  socket.CloseSocket();
   bool closed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
   closed = std::fclose(file) == 0 && closed;
   if (record->cancelRequested.load() != 0) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/download_stop.h"
 #include "mfc/cstring.h"
 #include "win32/types.h"
 
@@ -24,11 +25,19 @@ class CloudResultSink;
 #define WM_CLOUD_DOWNLOAD_PROGRESS (WM_APP + 0x141)
 
 struct CloudDownloadRow {
+  // Asks the download to end (the row's cancel button, the page's shutdown).
+  void RequestCancel() {
+    cancelRequested = 1;
+    stop->RequestStop();
+  }
+
   std::thread thread;
   CUserFile_TabPage* page = nullptr;
   CFileItemBaseCtrl* job = nullptr;
   DuiLib::CControlUI* row = nullptr;
   std::atomic<int> cancelRequested{0};
+  // Cancel also through this: it shuts a blocked socket down, so a stalled peer ends at once.
+  std::shared_ptr<CDownloadStop> stop = std::make_shared<CDownloadStop>();
 
   // Copies the thread reads (taken on the UI thread when the row is made).
   CString name;    // the listed name

@@ -155,10 +155,8 @@ void CDownLoadContainerDlg::RemoveDownLoadItem(CloudDownloadRow* record) {
 void CDownLoadContainerDlg::CancelAll() {
   if (!m_pRowList) return;
   for (int i = 0; i < m_pRowList->GetCount(); ++i)
-    if (auto* record = reinterpret_cast<CloudDownloadRow*>(m_pRowList->GetItemAt(i)->GetTag()))
-      record->cancelRequested = 1;
-  // Each thread checks the flag between blocks and gives up a stalled receive within its
-  // 10-second time-out.
+    if (auto* record = reinterpret_cast<CloudDownloadRow*>(m_pRowList->GetItemAt(i)->GetTag())) record->RequestCancel();
+  // Each thread checks the flag between blocks; a blocked receive returns as its socket is shut.
   for (int i = 0; i < m_pRowList->GetCount(); ++i)
     if (auto* record = reinterpret_cast<CloudDownloadRow*>(m_pRowList->GetItemAt(i)->GetTag()))
       if (record->thread.joinable()) record->thread.join();
@@ -182,7 +180,7 @@ void CDownLoadContainerDlg::Notify(TNotifyUI& msg) {
   for (int i = 0; i < m_pRowList->GetCount(); ++i) {
     auto* row = dynamic_cast<CContainerUI*>(m_pRowList->GetItemAt(i));
     if (!row || row->GetCount() < 4 || row->GetItemAt(3) != msg.pSender) continue;
-    if (auto* record = reinterpret_cast<CloudDownloadRow*>(row->GetTag())) record->cancelRequested = 1;
+    if (auto* record = reinterpret_cast<CloudDownloadRow*>(row->GetTag())) record->RequestCancel();
     row->SetVisible(false);
     return;
   }
@@ -217,8 +215,17 @@ void CDownLoadContainerDlg::PlaceRows() {
     ::ShowWindow(m_hWnd, SW_HIDE);
     return;
   }
-  ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+  ShowAboveOwner();
   PlaceForRows(std::min(rows, kMaxPlacedRows));
+}
+
+void CDownLoadContainerDlg::ShowAboveOwner() {
+  if (::IsWindowVisible(m_hWnd)) return;
+  ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+  // Shown again after the main window was activated, the popup would stay under it: lift it
+  // above its owner without taking the focus.
+  ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ::SetWindowPos(m_hWnd, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void CDownLoadContainerDlg::PlaceForRows(int rows) {
@@ -234,7 +241,7 @@ void CDownLoadContainerDlg::PlaceForRows(int rows) {
 
 void CDownLoadContainerDlg::ShowAnimated(bool open) {
   if (!m_hWnd) return;
-  ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+  ShowAboveOwner();
   m_nShown = open ? 1 : 0;
   int rows = RowCount();
   if (open) {

@@ -56,6 +56,7 @@ class CDownLoadContainerDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyU
 
  private:
   LRESULT OnCreate();
+  void ShowAboveOwner();
   DuiLib::CContainerUI* BuildRow(CloudDownloadRow* record);
   void OnProgress(CloudDownloadRow* record, int maximum, int value);
   static void JoinAndFree(CloudDownloadRow* record);

@@ -11,7 +11,8 @@ using namespace DuiLib;
 
 namespace {
 constexpr wchar_t kTileSkin[] = L"OwnFile_SoftButton.xml";
-constexpr wchar_t kFolderPicture[] = L"OwnSoft_Folder.png";
+// The folder picture where the file-type icon goes (the button's "iconpos").
+constexpr wchar_t kFolderPicture[] = L"file='OwnSoft_Folder.png' dest='25,8,79,62'";
 constexpr wchar_t kSelectedPicture[] = L"Button_selected.png";
 }  // namespace
 

@@ -88,7 +88,8 @@ CString FormatFileSize(double megabytes) {
 CUserFile_TabPage::CUserFile_TabPage(CDeskhive_FrameWnd* owner) {
   m_pOwner = owner;
   m_pUserFileThread = std::make_unique<CUserFileThread>(this);
-  if (owner) m_pUserFileThread->SetResultWindow(owner->GetHWND());
+  m_hFrame = owner ? owner->GetHWND() : nullptr;
+  m_pUserFileThread->SetResultWindow(m_hFrame);
   m_pUserFileThread->Start();
   CPaintManagerUI* manager = Manager();
   CTabPageCallbackEx callback(this, manager);
@@ -102,7 +103,9 @@ CUserFile_TabPage::CUserFile_TabPage(CDeskhive_FrameWnd* owner) {
 
 CUserFile_TabPage::~CUserFile_TabPage() {
   m_bClosing = true;
-  // Downloads first: their threads post to windows that go away and write files.
+  // Nothing is delivered from now on: results would reach a page that is going.
+  m_pUserFileThread->CloseResults(std::chrono::milliseconds(0));
+  // Downloads first: their threads write files.
   if (m_pDownLoadDlg) m_pDownLoadDlg->CancelAll();
   m_pUserFileThread->Shutdown();
   DropQueuedResults();
@@ -113,8 +116,8 @@ CUserFile_TabPage::~CUserFile_TabPage() {
 
 // Results already posted to the frame for this page would reach it after it is gone.
 void CUserFile_TabPage::DropQueuedResults() {
-  HWND frame = m_pOwner ? m_pOwner->GetHWND() : nullptr;
-  if (!frame) return;
+  HWND frame = m_hFrame;
+  if (!frame || !IsWindow(frame)) return;
   std::vector<MSG> others;
   MSG msg;
   while (PeekMessageW(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
@@ -199,6 +202,7 @@ void CUserFile_TabPage::OnCommand(UINT id, CCallBakMessage_Base* message) {
       ClearSelection();
       if (!items.IsEmpty()) DeleteItems(items);
       EnableFileButtons(false);
+      ShowFileCount();
       break;
     }
     case kCmdDownloadFiles: {
@@ -206,6 +210,7 @@ void CUserFile_TabPage::OnCommand(UINT id, CCallBakMessage_Base* message) {
       ItemsForCommand(items);
       ClearSelection();
       EnableFileButtons(false);
+      ShowFileCount();
       if (!items.IsEmpty()) DownloadItems(items, false);
       break;
     }
@@ -276,6 +281,7 @@ void CUserFile_TabPage::AddChosenFiles(const CStringArray& paths) {
     ask = false;
     if (!AddUploadFile(path, askNow)) break;
   }
+  ShowFileCount();
 }
 
 int CUserFile_TabPage::AddUploadFile(const CString& path, bool ask) {
@@ -385,6 +391,7 @@ void CUserFile_TabPage::OnCommand_Rev_UploadFile(CCallBakMessage_Base* message) 
         RemoveTile(tile);
       }
       UpdateQuota();
+      ShowFileCount();
       break;
     }
     default: {
@@ -508,9 +515,9 @@ void CUserFile_TabPage::ShowDownloadsFinished(bool lastEndedWell) {
     box.icon = g_lastDownloadFolder + L"\\" + g_lastDownloadName;
     text.Format(L" “%s” 已完成下载", static_cast<LPCTSTR>(g_lastDownloadName));
     box.text = text;
-    box.boxType = 3;
+    box.boxType = 3;  // the first and the third button
     box.first = L"直接打开";
-    box.second = L"打开文件夹";
+    box.third = L"打开文件夹";
     int answer = ShowUserFileBox(box);
     if (answer == 4) OpenFileByShell(g_lastDownloadFolder + L"\\" + g_lastDownloadName);
     else if (answer == 5) ShellOpen(g_lastDownloadFolder);
@@ -519,9 +526,9 @@ void CUserFile_TabPage::ShowDownloadsFinished(bool lastEndedWell) {
     box.icon = kComplete;
     text.Format(L"%d 个已完成下载", finished);
     box.text = text;
-    box.boxType = 1;
+    box.boxType = 1;  // the first and the third button
     box.first = L"打开文件夹";
-    box.second = L"关 闭";
+    box.third = L"关 闭";
     if (ShowUserFileBox(box) == 0) ShellOpen(g_lastDownloadFolder);
   } else if (!lastEndedWell) {
     ShowUserFileBox(kWarning, L"文件下载失败");

@@ -109,4 +109,5 @@ class CUserFile_TabPage : public CTabPageBase {
   std::weak_ptr<CLoginUserInfo> m_handedUser;  // the record the worker got last
   std::atomic<bool> m_bClosing{false};
   CString m_strLastUploadFolder;
+  HWND m_hFrame = nullptr;  // where the results are posted
 };

@@ -23,8 +23,9 @@ void PostResult(CloudResultSink& sink, UINT id, int result, const CString& text,
   sink.Post(id, message);
 }
 
-// How long Shutdown waits for storage requests still under way before it drops their results.
-constexpr std::chrono::milliseconds kRequestDrainBound(5000);
+// How long Shutdown waits for storage requests still under way. Their completions hold what they
+// use, so a request that outlives the wait only finds its results dropped.
+constexpr std::chrono::milliseconds kRequestDrainBound(1000);
 
 }  // namespace
 
