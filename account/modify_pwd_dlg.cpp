@@ -75,8 +75,7 @@ void CModifyPwdDlg::SubmitAndFinish() {
   if (!m_bChanged) return;  // refused: the user stays signed in and can try again
   ForgetSavedPassword();
   account_session::LogOut(GetMainFrame());
-  account_session::ShowFreshLoginDlg(GetMainFrame());
-  Close();
+  Close();  // the caller opens the log-in dialog when the modal loop has ended
 }
 
 void CModifyPwdDlg::Notify(DuiLib::TNotifyUI& msg) {

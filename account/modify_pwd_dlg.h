@@ -3,7 +3,8 @@
 // the user-info popup. It checks the new password, compares the old one with the password the
 // program holds, sends "UpdateUserInfo" on the UI thread and reports the outcome. An accepted
 // change signs the user out, forgets the saved password and opens the log-in dialog with an
-// empty password; a refused one keeps the user signed in and the dialog open.
+// empty password (the caller opens it after the modal loop, WasChanged); a refused one keeps the user signed in and the
+// dialog open.
 
 #include "duilib/UIlib.h"
 

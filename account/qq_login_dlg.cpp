@@ -43,15 +43,31 @@ CString RandomState() {
   return state;
 }
 
-// The value after `key` up to the next ";", searching from `from`; -1 when either is missing.
+// The length of an HTML character reference ("&amp;", "&#39;") starting at `at`, or 0.
+int EntityLength(const CString& page, int at) {
+  if (page[at] != L'&') return 0;
+  for (int i = at + 1; i < page.GetLength() && i <= at + 10; ++i) {
+    if (page[i] == L';') return i > at + 1 ? i - at + 1 : 0;
+    if (!std::iswalnum(page[i]) && page[i] != L'#') return 0;
+  }
+  return 0;
+}
+
+// The value after `key` up to the next ";" that does not end a character reference, searching
+// from `from`; -1 when either is missing.
 int ValueAfter(const CString& page, const wchar_t* key, int from, CString& value) {
   int at = page.Find(key, from);
   if (at <= 0) return -1;
   int start = at + static_cast<int>(wcslen(key));
-  int end = page.Find(L';', start);
-  if (end < 0) return -1;
-  value = page.Mid(start, end - start);
-  return end;
+  for (int i = start; i < page.GetLength(); ++i) {
+    if (int entity = EntityLength(page, i)) {
+      i += entity - 1;
+    } else if (page[i] == L';') {
+      value = page.Mid(start, i - start);
+      return i;
+    }
+  }
+  return -1;
 }
 
 CString DecodeEntities(const CString& text) {

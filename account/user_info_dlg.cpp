@@ -80,7 +80,7 @@ void CUserInfoDlg::ShowPopup(bool hide) {
     return;
   }
   SetUserInfoPopupShown(true);
-  ShowWindow(true, false);
+  ShowWindow(true);  // shown as the frontmost window; losing the focus hides it again
   ::KillTimer(m_hWnd, TIMER_QX_USERINFO_SHOW);
   ::SetTimer(m_hWnd, TIMER_QX_USERINFO_TRACK, 200, &CUserInfoDlg::OnTimer);
 }
@@ -177,7 +177,7 @@ void CALLBACK CUserInfoDlg::OnTimer(HWND hwnd, UINT msg, UINT_PTR id, DWORD) {
   switch (id) {
     case TIMER_QX_USERINFO_SHOW:
       SetUserInfoPopupShown(true);
-      self->ShowWindow(true, false);
+      self->ShowWindow(true);
       ::KillTimer(hwnd, TIMER_QX_USERINFO_SHOW);
       break;
     case TIMER_QX_USERINFO_HIDE:
@@ -213,6 +213,8 @@ void CUserInfoDlg::Notify(DuiLib::TNotifyUI& msg) {
       if (!user || m_bQQ) return;
       CModifyPwdDlg dialog(user->GetNickName(), m_strPassword);
       dialog.RunModal(GetMainDialogHwnd());
+      // After a change the log-in dialog opens once the change dialog has gone, above the frame.
+      if (dialog.WasChanged()) account_session::ShowFreshLoginDlg(GetMainFrame());
     } else if (sender == FindControlByPath(m_pRoot, kPoints)) {
       SetUserInfoPopupShown(false);
       CommitNickname();
