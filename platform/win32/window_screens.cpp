@@ -37,7 +37,8 @@ HMONITOR MonitorFromPoint(POINT pt, DWORD flags) {
 
 HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags) {
   RECT r;
-  if (!GetWindowRect(hwnd, &r)) return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(POINT{-100000, -100000}, flags);
+  if (!GetWindowRect(hwnd, &r))
+    return flags == MONITOR_DEFAULTTONULL ? nullptr : MonitorFromPoint(POINT{-100000, -100000}, flags);
   return MonitorFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, flags);
 }
 
@@ -52,6 +53,9 @@ BOOL GetMonitorInfoW(HMONITOR monitor, LPMONITORINFO info) {
   return TRUE;
 }
 
+// The caption height the metrics report; windows of their own caption draw it themselves.
+constexpr int kCaptionHeight = 26;
+
 int GetSystemMetrics(int index) {
   auto screens = Screens();
   const win32::Screen* primary = &screens.front();
@@ -61,7 +65,8 @@ int GetSystemMetrics(int index) {
     case SM_CXSCREEN: return Width(primary->monitor);
     case SM_CYSCREEN: return Height(primary->monitor);
     case SM_CXFULLSCREEN: return Width(primary->work);
-    case SM_CYFULLSCREEN: return Height(primary->work);
+    case SM_CYFULLSCREEN: return Height(primary->work) - kCaptionHeight;
+    case SM_CYCAPTION: return kCaptionHeight;
     case SM_CXICON:
     case SM_CYICON: return 32;
     case SM_CXSMICON:

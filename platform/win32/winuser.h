@@ -257,6 +257,8 @@
 #define SM_CYICON 12
 #define SM_CXSMICON 49
 #define SM_CYSMICON 50
+#define SM_CYCAPTION 4
+// The client area of a maximised window: the primary work area less a caption's height.
 #define SM_CXFULLSCREEN 16
 #define SM_CYFULLSCREEN 17
 
