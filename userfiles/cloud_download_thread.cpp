@@ -23,6 +23,7 @@
 namespace {
 
 constexpr long kBlockSize = 1024;
+constexpr size_t kWriteBufferSize = 256 * 1024;
 constexpr int kMaxNameAttempts = 100;
 constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
@@ -159,7 +160,8 @@ Outcome Download(CloudDownloadRow* record, ProgressReporter& progress) {
     ::unlink(part.c_str());
     return failed;
   }
-  CGlobalCounter::CRunningDownload counted;  // lowered when this download ends
+  std::setvbuf(file, nullptr, _IOFBF, kWriteBufferSize);  // the 1 KiB blocks go out in large writes
+  CGlobalCounter::CRunningDownload counted;               // lowered when this download ends
   char buffer[kBlockSize];
   long long received = 0;
   bool ok = true;
@@ -180,7 +182,7 @@ Outcome Download(CloudDownloadRow* record, ProgressReporter& progress) {
     received += got;
     progress.Report(maximum, received / 1024, false);
   }
-  bool closed = std::fflush(file) == 0 && ::fsync(::fileno(file)) == 0;
+  bool closed = std::fflush(file) == 0;
   closed = std::fclose(file) == 0 && closed;
   if (record->cancelRequested.load() != 0) {
     ::unlink(part.c_str());

@@ -1,6 +1,7 @@
 #include "userfiles/own_file_page_opr.h"
 
-#include <vector>
+#include <string>
+#include <unordered_set>
 
 #include "core/settings.h"
 #include "net/interface2net.h"
@@ -12,10 +13,14 @@ void COwnFile_PageOpr::BuildFilePage(CUserFile_TabPage* page, const OSSINFO& inf
   DuiLib::CContainerUI* layout = page->FileLayout();
   CUserFileThread* worker = page->Worker();
   page->OnItemClick(nullptr, false, false);  // clears the selection
+  std::unordered_set<std::wstring> kept;     // names of the tiles that jobs still hold
   if (layout) {
     for (int i = layout->GetCount() - 1; i >= 0; --i) {
       auto* tile = dynamic_cast<CUserFile_ItemBase*>(layout->GetItemAt(i));
-      if (tile && worker->IsItemQueued(tile)) continue;
+      if (tile && worker->IsItemQueued(tile)) {
+        kept.insert(tile->m_strName.str());
+        continue;
+      }
       layout->RemoveAt(i);
     }
   }
@@ -30,7 +35,7 @@ void COwnFile_PageOpr::BuildFilePage(CUserFile_TabPage* page, const OSSINFO& inf
   if (layout) {
     for (int i = 0; i < info.files.GetSize(); ++i) {
       const COssFileInfo* file = info.files[i];
-      if (page->TileNamed(file->m_strName)) continue;
+      if (kept.count(file->m_strName.str())) continue;
       auto* tile = new CUserFile_ItemBase;
       tile->SetFileInfo(file->m_strName, file->m_strModified, file->m_strSize, file->m_strFolder);
       tile->ShowFileTypeIcon();

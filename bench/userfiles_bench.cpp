@@ -1,0 +1,250 @@
+// The cloud files page against the local server and object store: a 256 MiB upload and download
+// through the page's worker next to curl moving the same bytes in the same run, and listing a
+// folder of 100, 1,000 and 10,000 objects into tiles (cost per tile).
+//
+// The store's headers come first: its network library and the program's socket layer must not
+// meet in one declaration order.
+#include "tools/devserver/oss/object_store.h"
+#include "tools/devserver/oss/store_signature.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "cloud/oss_sdk.h"
+#include "core/download_registry.h"
+#include "core/general_helpers.h"
+#include "net/interface2net.h"
+#include "shell/frame_wnd.h"
+#include "shell/shell_globals.h"
+#include "shell/shell_peers.h"
+#include "tools/devserver/server.h"
+#include "userfiles/page_dialogs.h"
+#include "userfiles/user_file_tab_page.h"
+#include "win32/codepage.h"
+#include "win32/window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kLargeSize = 256ull << 20;
+
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(600)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+int Run(const std::string& command) { return std::system(command.c_str()); }
+
+// A logged-in page in a headless main frame, against an in-process server.
+struct Fixture {
+  Fixture() {
+    char pattern[] = "/tmp/qx-userfiles-bench-XXXXXX";
+    root = mkdtemp(pattern);
+    fs::create_directories(root / "home" / "Documents" / "Tovrek Files" / "SoftInfo");
+    fs::create_directories(root / "app" / "SoftInfo");
+    fs::create_directories(root / "downloads");
+    setenv("HOME", (root / "home").c_str(), 1);
+    devserver::ServerOptions options;
+    options.dataDir = fs::path(QX_BENCH_SOURCE_DIR) / "tools/devserver/data";
+    options.stateDir = root / "state";
+    server = std::make_unique<devserver::Server>(options);
+    server->Start();
+    account = server->storageAccount();
+    port = std::to_string(server->port());
+    std::ofstream(root / "app" / "SoftInfo" / "msgs.ini")
+        << "[Url]\r\nhost=127.0.0.1\r\nport=" << port << "\r\n[Oss]\r\nendpoint=localhost:" << port << "\r\n";
+    SetAppDirOverride(CString((root / "app").c_str()));
+    DuiLib::CPaintManagerUI::SetResourcePath(CString(QX_BENCH_SOURCE_DIR) + L"/skin");
+    UserFileDialogsOverride().showBox = [](const UserFileBox&) { return 0; };
+    UserFileDialogsOverride().chooseFolder = [this] { return CString((root / "downloads").c_str()); };
+    ShellPeers().createPage[kUserFileTab] = [](CDeskhive_FrameWnd* frame) -> CTabPageBase* {
+      return new CUserFile_TabPage(frame);
+    };
+    large = root / "large.bin";
+    std::ofstream out(large, std::ios::binary);
+    std::string block(1 << 20, '\0');
+    uint32_t state = 12345;
+    for (uint64_t written = 0; written < kLargeSize; written += block.size()) {
+      for (char& c : block) c = static_cast<char>((state = state * 1664525u + 1013904223u) >> 24);
+      out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    out.close();
+    CInterface2Net* net = CInterface2Net::GetInstance();
+    CString body, address, reply, message;
+    int code = 0;
+    net->BuildLoginRequest(body, address, L"demo@example.com", L"demo1234");
+    net->SendServerRequest(body, address, reply, false);
+    net->GetLoginFun_LogInInfo(message, L"demo@example.com", reply, code);
+    frame = new CDeskhive_FrameWnd(nullptr);
+    SetMainFrame(frame);
+    frame->Create(nullptr, L"", WS_POPUP, 0, 0, 0, 870, 600);
+    frame->SelectTab(kUserFileTab);
+    page = dynamic_cast<CUserFile_TabPage*>(frame->GetPage(kUserFileTab));
+    frame->SetLoginState(true);
+    PumpUntil([&] { return page->m_nLoaded != 0; });
+  }
+
+  bool WaitIdle() {
+    return PumpUntil([&] { return !page->Worker()->IsBusy(); });
+  }
+  std::string BucketHost() const { return account.bucket + ".localhost"; }
+  std::string Resolve() const { return " --resolve " + BucketHost() + ":" + port + ":127.0.0.1 "; }
+
+  fs::path root;
+  std::unique_ptr<devserver::Server> server;
+  devserver::Server::StorageAccount account;
+  std::string port;
+  fs::path large;
+  CDeskhive_FrameWnd* frame = nullptr;
+  CUserFile_TabPage* page = nullptr;
+};
+
+Fixture& Shared() {
+  static Fixture* fixture = new Fixture;  // lives to the end of the process
+  return *fixture;
+}
+
+void ReportRate(benchmark::State& state, double seconds) {
+  state.SetIterationTime(seconds);
+  state.counters["MiB/s"] = static_cast<double>(kLargeSize) / 1048576.0 / seconds;  // the last run's
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_PageUpload256MiB(benchmark::State& state) {
+  Fixture& f = Shared();
+  for (auto _ : state) {
+    CStringArray paths;
+    paths.Add(CString(f.large.c_str()));
+    auto started = std::chrono::steady_clock::now();
+    f.page->AddChosenFiles(paths);
+    if (!f.WaitIdle()) state.SkipWithError("upload did not end");
+    ReportRate(state, Seconds(started));
+  }
+}
+
+void BM_CurlPut256MiB(benchmark::State& state) {
+  Fixture& f = Shared();
+  int run = 0;
+  for (auto _ : state) {
+    const std::string key = f.account.directory + "/curl-" + std::to_string(run++) + ".bin";
+    const std::string date = devserver::oss::HttpDateNow();
+    const std::string signature = devserver::oss::SignV1(
+        f.account.keySecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + f.account.bucket + "/" + key);
+    const std::string command =
+        "curl -s -f -o /dev/null -T '" + f.large.string() + "'" + f.Resolve() + "-H 'Expect:' -H 'Date: " + date +
+        "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + f.account.keyId + ":" + signature +
+        "' http://" + f.BucketHost() + ":" + f.port + "/" + key;
+    auto started = std::chrono::steady_clock::now();
+    if (Run(command) != 0) state.SkipWithError("curl upload failed");
+    ReportRate(state, Seconds(started));
+  }
+}
+
+void BM_PageDownload256MiB(benchmark::State& state) {
+  Fixture& f = Shared();
+  CUserFile_ItemBase* tile = f.page->TileNamed(L"large.bin");
+  if (!tile) return state.SkipWithError("upload the file first");
+  for (auto _ : state) {
+    UserFileItemList items;
+    items.Add(tile);
+    auto started = std::chrono::steady_clock::now();
+    f.page->DownloadItems(items, true);
+    if (!f.WaitIdle()) state.SkipWithError("download did not end");
+    ReportRate(state, Seconds(started));
+    for (const auto& entry : fs::directory_iterator(f.root / "downloads")) fs::remove(entry.path());
+  }
+}
+
+void BM_CurlGet256MiB(benchmark::State& state) {
+  Fixture& f = Shared();
+  const std::string url = "http://" + f.BucketHost() + ":" + f.port + "/" + f.account.directory + "/large.bin";
+  for (auto _ : state) {
+    const fs::path target = f.root / "downloads" / "curl.bin";
+    auto started = std::chrono::steady_clock::now();
+    if (Run("curl -s -f -o '" + target.string() + "'" + f.Resolve() + "'" + url + "'") != 0)
+      state.SkipWithError("curl download failed");
+    ReportRate(state, Seconds(started));
+    fs::remove(target);
+  }
+}
+
+// Puts `count` small objects named list-<i>.txt into the user's folder through the block upload.
+void FillFolder(Fixture& f, int count) {
+  const fs::path small = f.root / "small.txt";
+  std::ofstream(small) << "x";
+  std::string endpoint = "localhost:" + f.port;
+  COssSdk sdk(f.account.keyId, f.account.keySecret, &endpoint);
+  UPTASKList tasks;
+  for (int i = 0; i < count; ++i) {
+    auto* task = new UPTASK;
+    task->bucket = f.account.bucket;
+    task->key = f.account.directory + "/list-" + std::to_string(i) + ".txt";
+    task->localPath = small.string();
+    task->index = i;
+    tasks.push_back(task);
+  }
+  std::atomic<bool> finished{false};
+  sdk.UploadFiles(std::move(tasks), 5, [&](int code, const std::string& text, void*) {
+    if (code == 200 && text.compare("ok") == 0) finished = true;
+  });
+  PumpUntil([&] { return finished.load(); });
+}
+
+void BM_ListIntoTiles(benchmark::State& state) {
+  Fixture& f = Shared();
+  const int wanted = static_cast<int>(state.range(0));
+  static int stored = 0;
+  if (stored < wanted) {  // outside the measured time
+    FillFolder(f, wanted);
+    stored = wanted;
+  }
+  for (auto _ : state) {
+    auto started = std::chrono::steady_clock::now();
+    f.page->Worker()->RefreshList();
+    // The listing ends with its tiles built; the folder also holds the two large files.
+    if (!PumpUntil([&] { return f.page->TileCount() >= wanted; })) state.SkipWithError("listing did not end");
+    double seconds = Seconds(started);
+    state.SetIterationTime(seconds);
+    state.counters["us/tile"] = seconds * 1e6 / f.page->TileCount();
+    state.counters["tiles"] = f.page->TileCount();
+    f.page->FileLayout()->RemoveAll();  // the next listing starts from an empty layout
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_PageUpload256MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlPut256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownload256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlGet256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListIntoTiles)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
