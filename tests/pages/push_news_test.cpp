@@ -108,6 +108,25 @@ TEST_F(PushedNews, NewItemsAreUnreadAndShownNewestFirstWhilePollingWaits) {
   EXPECT_TRUE(opr->IsPolling());
 }
 
+TEST_F(PushedNews, TheLocalServerPushesEachItemOnce) {
+  devserver::Server& server = StartServer();
+  CPushNewsOpr* opr = CPushNewsOpr::GetInstance();
+  opr->SetHostWindow(window_->GetHWND());
+  opr->ShowPendingNews();
+  Poll(opr);
+  EXPECT_EQ(Ids(opr), (std::vector<std::string>{"125", "120", "115", "110", "105", "100"}));
+  ASSERT_NE(opr->GetPopup(), nullptr);
+  Click(opr->GetPopup(), L"newsclose");
+  EXPECT_EQ(GetPushNewsId(), 125);
+  Serve();
+  Poll(opr);
+  EXPECT_EQ(opr->GetPopup(), nullptr);
+  auto sent = server.RequestsOfType("getpush");
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[1].json["data"]["newsid"].asInt(), 125);
+  EXPECT_EQ(sent[1].json["sessionid"].asString(), "");
+}
+
 TEST_F(PushedNews, ThePopupCountsWhatIsLeft) {
   struct Case {
     const char* what;

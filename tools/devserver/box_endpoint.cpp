@@ -72,8 +72,8 @@ bool ContainsId(const std::string& joined, int id) {
 
 // One page of `items` (highest id first): the items below the page key (all for key 0), and the
 // keys of pages 2, 3, ... (the id of the last item of the page before each).
-void Page(const std::vector<const ListItem*>& items, long long key, const char* kind,
-          const std::string& baseUrl, Json::Value& rows, Json::Value& pageinfo) {
+void Page(const std::vector<const ListItem*>& items, long long key, const char* kind, const std::string& baseUrl,
+          Json::Value& rows, Json::Value& pageinfo) {
   rows = Json::Value(Json::arrayValue);
   pageinfo = Json::Value(Json::arrayValue);
   for (const ListItem* item : items) {
@@ -104,9 +104,8 @@ Json::Value BoxEndpoint::Malformed(const std::string& why) { return Refused(why)
 Json::Value BoxEndpoint::Handle(const Json::Value& request) {
   const std::string type = Text(request, "type");
   const std::string session = Text(request, "sessionid");
-  const Json::Value& data = request.isObject() && request["data"].isObject()
-                                ? request["data"]
-                                : Json::Value::nullSingleton();
+  const Json::Value& data =
+      request.isObject() && request["data"].isObject() ? request["data"] : Json::Value::nullSingleton();
   Json::Value reply;
   if (type == "getsoftcategorylist") reply = CategoryList();
   else if (type == "GetSoftByCategory") reply = SoftByCategory(data);
@@ -215,7 +214,7 @@ Json::Value BoxEndpoint::News(const Json::Value& data) const {
   const long long cid = Number(data, "cid");
   std::vector<const ListItem*> items;
   for (const auto& item : data_.news)
-    if (cid == 0 || item.category == cid) items.push_back(&item);
+    if ((cid == 0 || item.category == cid) && IsPublished(item)) items.push_back(&item);
   Json::Value answer(Json::objectValue);
   Page(items, Number(data, "newsid"), "news", baseUrl_, answer["newsitems"], answer["pageinfo"]);
   return Accepted(std::move(answer));
@@ -271,12 +270,16 @@ Json::Value BoxEndpoint::SearchFaq(const Json::Value& data) const {
   return Accepted(std::move(answer));
 }
 
+bool BoxEndpoint::IsPublished(const ListItem& item) const {
+  return std::chrono::steady_clock::now() - started_ >= std::chrono::seconds(item.publishAfter);
+}
+
 Json::Value BoxEndpoint::Push(const Json::Value& data) const {
   // Pushed news newer than the last one the client has seen, oldest first.
   const long long seen = Number(data, "newsid");
   Json::Value list(Json::arrayValue);
   for (auto it = data_.news.rbegin(); it != data_.news.rend(); ++it) {
-    if (!it->push || it->id <= seen) continue;
+    if (!it->push || it->id <= seen || !IsPublished(*it)) continue;
     Json::Value v(Json::objectValue);
     v["id"] = it->id;
     v["title"] = it->title;
@@ -327,8 +330,7 @@ Json::Value BoxEndpoint::Register(const Json::Value& data) {
     case RegisterResult::kCreated: return Accepted(DataStatus(0, "注册成功，验证邮件已发送到您的邮箱"));
     case RegisterResult::kInvalid: return Accepted(DataStatus(1, "邮箱格式不正确或密码少于6个字符"));
     case RegisterResult::kTaken: return Accepted(DataStatus(1, "该邮箱已被注册，请直接登录"));
-    case RegisterResult::kPendingResent:
-      return Accepted(DataStatus(2, "该邮箱已注册但未激活，验证邮件已重新发送"));
+    case RegisterResult::kPendingResent: return Accepted(DataStatus(2, "该邮箱已注册但未激活，验证邮件已重新发送"));
   }
   return Refused("注册失败");
 }
@@ -348,13 +350,11 @@ Json::Value BoxEndpoint::ResendMail(const Json::Value& data) {
 }
 
 Json::Value BoxEndpoint::UpdateUserInfo(const std::string& session, const Json::Value& data) {
-  switch (accounts_.Update(session, Text(data, "oldpassword"), Text(data, "newpassword"),
-                           Text(data, "nickname"))) {
+  switch (accounts_.Update(session, Text(data, "oldpassword"), Text(data, "newpassword"), Text(data, "nickname"))) {
     case AccountStore::UpdateResult::kOk: return Accepted(DataStatus(0, "修改成功"));
     case AccountStore::UpdateResult::kNoSession: return Refused(kSessionGone);
     case AccountStore::UpdateResult::kWrongOldPassword: return Accepted(DataStatus(2, "原密码错误"));
-    case AccountStore::UpdateResult::kInvalid:
-      return Accepted(DataStatus(3, "新密码不能少于6个字符"));
+    case AccountStore::UpdateResult::kInvalid: return Accepted(DataStatus(3, "新密码不能少于6个字符"));
   }
   return Refused("修改失败");
 }

@@ -8,6 +8,7 @@
 
 #include <json/value.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,10 +54,13 @@ class BoxEndpoint {
   Json::Value SoftJson(const SoftEntry& soft) const;
   Json::Value LoginReply(const Account& account, const std::string& session) const;
   std::string Url(const std::string& path) const { return baseUrl_ + "/" + path; }
+  // A news item is out once its publishing delay has passed since the server started.
+  bool IsPublished(const ListItem& item) const;
 
   const DemoData& data_;
   AccountStore& accounts_;
   std::string baseUrl_;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   mutable std::mutex feedbackMutex_;
   std::vector<std::pair<std::string, std::string>> feedback_;
 };

@@ -9,8 +9,7 @@
 namespace devserver {
 namespace {
 
-SoftEntry ReadSoft(const Json::Value& v, const std::filesystem::path& filesRoot,
-                   const std::string& where) {
+SoftEntry ReadSoft(const Json::Value& v, const std::filesystem::path& filesRoot, const std::string& where) {
   if (!v.isObject()) throw std::runtime_error(where + ": a software entry is not an object");
   SoftEntry s;
   s.id = IntMember(v, "id", where);
@@ -25,15 +24,15 @@ SoftEntry ReadSoft(const Json::Value& v, const std::filesystem::path& filesRoot,
   s.recommend = BoolMember(v, "recommend", where);
   std::error_code error;
   s.size = std::filesystem::file_size(filesRoot / s.file, error);
-  if (error) throw std::runtime_error(where + ": download of software " + std::to_string(s.id) +
-                                      " missing: " + (filesRoot / s.file).string());
+  if (error)
+    throw std::runtime_error(where + ": download of software " + std::to_string(s.id) +
+                             " missing: " + (filesRoot / s.file).string());
   if (!std::filesystem::exists(filesRoot / "icons" / s.ico))
     throw std::runtime_error(where + ": icon of software " + std::to_string(s.id) + " missing");
   return s;
 }
 
-std::vector<ListItem> ReadItems(const Json::Value& array, const char* categoryName,
-                                const std::string& where) {
+std::vector<ListItem> ReadItems(const Json::Value& array, const char* categoryName, const std::string& where) {
   std::vector<ListItem> items;
   for (const auto& v : array) {
     if (!v.isObject()) throw std::runtime_error(where + ": an item is not an object");
@@ -45,6 +44,7 @@ std::vector<ListItem> ReadItems(const Json::Value& array, const char* categoryNa
     item.summary = StringMember(v, "summary", where);
     item.body = StringMember(v, "body", where);
     item.push = IntMember(v, "push", where) == 1;
+    item.publishAfter = IntMember(v, "publishafter", where);
     items.push_back(std::move(item));
   }
   std::sort(items.begin(), items.end(), [](const ListItem& a, const ListItem& b) { return a.id > b.id; });
@@ -106,10 +106,8 @@ DemoData LoadDemoData(const std::filesystem::path& dir) {
 
 std::string SizeText(uint64_t bytes) {
   char text[32];
-  if (bytes < 1024 * 1024)
-    std::snprintf(text, sizeof text, "%.1fKB", static_cast<double>(bytes) / 1024.0);
-  else
-    std::snprintf(text, sizeof text, "%.1fMB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+  if (bytes < 1024 * 1024) std::snprintf(text, sizeof text, "%.1fKB", static_cast<double>(bytes) / 1024.0);
+  else std::snprintf(text, sizeof text, "%.1fMB", static_cast<double>(bytes) / (1024.0 * 1024.0));
   return text;
 }
 

@@ -17,11 +17,11 @@ struct SoftEntry {
   std::string ver;
   std::string updatetime;
   std::string summary;
-  std::string file;      // path below files/ ("soft/X_Setup.exe")
-  std::string ico;       // icon file name below files/icons/
+  std::string file;  // path below files/ ("soft/X_Setup.exe")
+  std::string ico;   // icon file name below files/icons/
   int downcount = 0;
   bool recommend = false;
-  uint64_t size = 0;     // bytes of `file`, measured when loading
+  uint64_t size = 0;  // bytes of `file`, measured when loading
 };
 
 struct SecondCategory {
@@ -44,6 +44,7 @@ struct ListItem {  // a news or Q&A item
   std::string summary;
   std::string body;  // news page body (HTML)
   bool push = false;
+  int publishAfter = 0;  // news: seconds after the server's start before it is listed and pushed
 };
 
 struct FaqType {
@@ -66,7 +67,7 @@ struct DemoData {
   std::vector<FirstCategory> categories;
   std::vector<ListItem> news;  // newest (highest id) first
   std::vector<FaqType> faqTypes;
-  std::vector<ListItem> faq;   // highest id first
+  std::vector<ListItem> faq;  // highest id first
   StorageConfig storage;
   QqIdentity qq;
   std::filesystem::path filesRoot;  // <data>/files

@@ -149,6 +149,13 @@ NEWS_TITLES = [
     "软件更新提醒功能介绍", "云空间文件分享功能上线", "用户反馈精选：你们的建议我们听到了",
     "办公软件套装授权说明", "春节期间服务安排公告", "客服QQ在线时间调整", "盒子1.0.0.1版本更新日志",
 ]
+# Later news: published (and pushed) a while after the server started, so a running program
+# receives pushed news one after the other ("publishafter": seconds after the start).
+LATER_NEWS = [
+    (40, 0, "服务器维护通知：今晚22:00至23:00暂停云空间服务"),
+    (80, 1, "工具箱新增“系统清理”工具，一键释放磁盘空间"),
+    (120, 2, "影音播放器8.1：修复部分视频无声的问题"),
+]
 news = []
 for i, title in enumerate(NEWS_TITLES):
     nid = 100 + i
@@ -156,7 +163,11 @@ for i, title in enumerate(NEWS_TITLES):
     news.append({"id": nid, "cid": cid, "title": title,
                  "summary": title + "。点击查看详情。",
                  "body": "<p>" + title + "。</p><p>更多内容请关注Corvane盒子的后续推送。</p>",
-                 "push": 1 if i % 5 == 0 else 0})
+                 "push": 1 if i % 5 == 0 else 0, "publishafter": 0})
+for i, (after, cid, title) in enumerate(LATER_NEWS):
+    news.append({"id": 100 + len(NEWS_TITLES) + i, "cid": cid, "title": title,
+                 "summary": title + "。详情请点击查看，或到“新闻资讯”页浏览。",
+                 "body": "<p>" + title + "。</p>", "push": 1, "publishafter": after})
 write_json("news.json", {"news": news})
 
 # --- questions and answers -------------------------------------------------------------------
@@ -175,6 +186,18 @@ FAQ_BASE = [
     (3, "云空间容量是多少？", "每个账号免费提供1GB云空间。"),
     (3, "上传文件失败怎么办？", "请检查网络连接，或确认云空间是否已满。"),
 ]
+# Answers long enough to fill an expanded row.
+LONG_ANSWERS = {
+    "安装时提示缺少运行库怎么办？":
+        "这通常是系统缺少软件运行所需的组件。请按下面的步骤处理：第一步，打开系统更新，安装全部重要更新并重启电脑；"
+        "第二步，在盒子的“常用工具”中运行“运行库修复”，等待修复完成；第三步，重新运行安装程序。"
+        "如果仍然提示缺少运行库，请记下提示中的文件名，通过“意见反馈”告诉我们，我们会尽快给出解决办法。",
+    "上传文件失败怎么办？":
+        "上传失败多数与网络或空间有关。请先确认网络连接正常，再在“我的云盘”页查看已用空间是否接近上限；"
+        "单个文件超过1GB时请先压缩或分卷。上传过程中请不要关闭盒子，暂停的上传会在下次登录后继续。"
+        "若多次失败，请在“意见反馈”中写明文件大小和失败时间，方便我们查找原因。",
+}
+FAQ_BASE = [(t, q, LONG_ANSWERS.get(q, a)) for t, q, a in FAQ_BASE]
 faq = []
 fid = 500
 for scid in [101, 102, 201, 202, 301]:
