@@ -270,5 +270,5 @@ int CInterface2Net::DownloadSoftIcon(int softId, const CString& targetFile) {
   if (m_categorys.IsEmpty()) return 0;
   CString url;
   if (!m_categorys.FindSoftIcoUrl(softId, url) || url.IsEmpty()) return 0;
-  return DownloadFileBySocket(url, targetFile) ? 1 : 0;
+  return DownloadCatalogueIcon(url, targetFile) ? 1 : 0;
 }

@@ -1,10 +1,12 @@
 #include "net/download_file.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,7 @@
 
 #include "mfc/afxurl.h"
 #include "net/http_socket.h"
+#include "net/reply_limits.h"
 #include "win32/codepage.h"
 
 namespace {
@@ -91,15 +94,24 @@ const char* DownloadResultText(DownloadResult result) {
     case DownloadResult::kErrorPage: return "html error page";
     case DownloadResult::kShortBody: return "body shorter than content length";
     case DownloadResult::kFileError: return "file error";
+    case DownloadResult::kTooLarge: return "larger than allowed";
+    case DownloadResult::kTimedOut: return "took longer than allowed";
+    case DownloadResult::kStopped: return "stopped";
   }
   return "?";
+}
+
+bool DownloadCatalogueIcon(const CString& url, const CString& filePath, CDownloadStop* stop) {
+  return DownloadFileBySocketEx(url, filePath, {kMaxIconBytes, kIconDownloadTimeoutMs, stop}) == DownloadResult::kOk;
 }
 
 bool DownloadFileBySocket(const CString& url, const CString& filePath) {
   return DownloadFileBySocketEx(url, filePath) == DownloadResult::kOk;
 }
 
-DownloadResult DownloadFileBySocketEx(const CString& url, const CString& filePath) {
+DownloadResult DownloadFileBySocketEx(const CString& url, const CString& filePath, const DownloadLimits& limits) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.totalTimeoutMs);
+  auto timedOut = [&] { return limits.totalTimeoutMs > 0 && std::chrono::steady_clock::now() >= deadline; };
   if (url.IsEmpty() || filePath.IsEmpty()) return DownloadResult::kBadUrl;
   DWORD service = 0;
   CString server, object;
@@ -110,21 +122,48 @@ DownloadResult DownloadFileBySocketEx(const CString& url, const CString& filePat
   std::string objectUtf8 = win32::WideToUtf8(object.GetString());
 
   CHttpSocket http;
+  // The stop shuts down a duplicate descriptor of the socket, held until the download ends: the
+  // socket itself may be closed at any time, and a shut-down must never reach whatever reuses
+  // its number.
+  struct StopScope {
+    CDownloadStop* stop = nullptr;
+    int socket = -1;
+    ~StopScope() {
+      if (stop) stop->DetachSocket();
+      if (socket >= 0) ::close(socket);
+    }
+  } scope;
+  auto stopped = [&] { return limits.stop && limits.stop->IsStopRequested(); };
   long headerLength = 0;
   http.FormatRequestHeader(serverUtf8.data(), objectUtf8.data(), headerLength, nullptr, nullptr, 0, 0, 0);
   if (headerLength <= 0) return DownloadResult::kBadUrl;
-  if (!http.Socket() || !http.Connect(serverUtf8.data(), port)) return DownloadResult::kConnectFailed;
-  if (!http.SendRequest()) return DownloadResult::kNoResponse;
+  if (!http.Socket()) return DownloadResult::kConnectFailed;
+  if (limits.stop) {
+    scope.socket = ::dup(http.GetSocket());
+    scope.stop = limits.stop;
+    limits.stop->AttachSocket(scope.socket);
+    if (stopped()) return DownloadResult::kStopped;
+  }
+  if (!http.Connect(serverUtf8.data(), port))
+    return stopped() ? DownloadResult::kStopped : DownloadResult::kConnectFailed;
+  if (limits.totalTimeoutMs > 0) http.SetDeadline(deadline);
+  if (!http.SendRequest()) {
+    if (stopped()) return DownloadResult::kStopped;
+    return timedOut() ? DownloadResult::kTimedOut : DownloadResult::kNoResponse;
+  }
   http.SetTimeout(10000, 0);
   char line[256];
   while (http.GetResponseLine(line, sizeof line) != -1) {
   }
+  if (!http.IsResponseHeaderComplete() && stopped()) return DownloadResult::kStopped;
+  if (!http.IsResponseHeaderComplete() && timedOut()) return DownloadResult::kTimedOut;
   int status = http.GetServerState();
   if (status < 200 || status > 299) return DownloadResult::kHttpStatus;
   wchar_t lengthText[30] = {0};
   long long size = 0;
   if (http.GetField(L"Content-Length", lengthText, 30) <= 0 || !ParseLength(lengthText, size))
     return DownloadResult::kNoContentLength;
+  if (limits.maxBytes > 0 && static_cast<unsigned long long>(size) > limits.maxBytes) return DownloadResult::kTooLarge;
 
   TempFile file(win32::ToSystemPath(filePath.GetString()));
   if (!file.ok()) return DownloadResult::kFileError;
@@ -144,7 +183,10 @@ DownloadResult DownloadFileBySocketEx(const CString& url, const CString& filePat
     if (!file.Write(block, static_cast<size_t>(n))) return DownloadResult::kFileError;
     received += n;
   }
-  if (received != size) return DownloadResult::kShortBody;
+  if (received != size) {
+    if (stopped()) return DownloadResult::kStopped;
+    return timedOut() ? DownloadResult::kTimedOut : DownloadResult::kShortBody;
+  }
   if (!file.Commit()) return DownloadResult::kFileError;
   return DownloadResult::kOk;
 }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
@@ -89,6 +91,8 @@ void CHttpSocket::CopyFrom(const CHttpSocket& other) {
   m_headerRead = other.m_headerRead;
   m_headerLength = other.m_headerLength;
   m_headerComplete = other.m_headerComplete;
+  m_receiveTimeoutMs = other.m_receiveTimeoutMs;
+  m_deadline = other.m_deadline;
   m_socket = other.m_socket >= 0 ? ::dup(other.m_socket) : INVALID_SOCKET;
   m_readPos = m_readEnd = 0;
   if (other.m_readEnd > other.m_readPos) {
@@ -194,6 +198,16 @@ int CHttpSocket::SendRequest(const char* data, long length) {
 int CHttpSocket::ReceiveSome(char* buffer, int size) {
   if (m_readPos == m_readEnd) {
     if (!m_readAhead) m_readAhead.reset(new char[kReadAheadSize]);
+    if (m_deadline) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(*m_deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) {
+        errno = ETIMEDOUT;
+        return -1;
+      }
+      DWORD ms = static_cast<DWORD>(std::min<long long>(left, m_receiveTimeoutMs ? m_receiveTimeoutMs : left));
+      setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&ms), sizeof ms);
+    }
     int n = ::recv(m_socket, m_readAhead.get(), kReadAheadSize, 0);
     if (n <= 0) return n;
     m_readPos = 0;
@@ -233,6 +247,7 @@ int CHttpSocket::GetRequestHeader(char* buffer, int length) const {
 int CHttpSocket::SetTimeout(int milliseconds, int kind) {
   if (m_socket == INVALID_SOCKET || milliseconds < 0) return 0;
   DWORD ms = static_cast<DWORD>(milliseconds);
+  if (kind == 0) m_receiveTimeoutMs = ms;
   int option = kind == 0 ? SO_RCVTIMEO : SO_SNDTIMEO;
   return setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<char*>(&ms), sizeof ms) == 0 ? 1 : 0;
 }

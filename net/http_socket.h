@@ -14,11 +14,15 @@
 // - FormatRequestHeader refuses (empty header, length 0) texts holding control characters and
 //   requests that would not fit into kRequestHeaderSize bytes; spaces in the object are sent
 //   as %20.
+// - SetDeadline bounds the whole exchange on top of that: every receive waits at most until the
+//   deadline, and none starts after it, so a server that trickles its reply still ends it.
 // - Receives go through a read-ahead buffer of kReadAheadSize bytes: a caller that asks for small
 //   blocks (1024 bytes per Receive) costs one system call per kReadAheadSize bytes, not per block.
 //   Bytes after the response header stay in that buffer for the next Receive.
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "win32/types.h"
 #include "win32/winsock.h"
@@ -46,6 +50,8 @@ class CHttpSocket {
   int CloseSocket();
   int GetRequestHeader(char* buffer, int length) const;
   int SetTimeout(int milliseconds, int kind = 0);
+  // Every later receive ends by `deadline` (failing with a time-out when it is reached).
+  void SetDeadline(std::chrono::steady_clock::time_point deadline) { m_deadline = deadline; }
   const char* GetResponseHeader(int& length);
   int GetResponseLine(char* buffer, int length);
   int GetField(const wchar_t* name, wchar_t* value, int valueLength);
@@ -84,4 +90,6 @@ class CHttpSocket {
   std::unique_ptr<char[]> m_readAhead;
   int m_readPos = 0;
   int m_readEnd = 0;
+  DWORD m_receiveTimeoutMs = kDefaultTimeoutMs;
+  std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };

@@ -18,4 +18,4 @@ constexpr std::uint64_t kMaxIconBytes = 2ull << 20;
 // The whole exchange of one request to the endpoint, over the per-phase time-outs.
 constexpr int kServerExchangeTimeoutMs = 30000;
 // The whole download of one catalogue icon.
-constexpr DWORD kIconDownloadTimeoutMs = 30000;
+constexpr DWORD kIconDownloadTimeoutMs = 10000;

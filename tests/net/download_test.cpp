@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "net/http_socket.h"
 #include "tests/net/net_env.h"
+#include "tools/devserver/server.h"
 #include "win32/codepage.h"
 
 namespace {
@@ -116,6 +118,42 @@ TEST(DownloadFromScriptedPeer, ShortChunkedAndNonSuccessRepliesFail) {
     const std::string request = peer.Requests().at(0);
     EXPECT_EQ(request.substr(0, 35), "GET /t HTTP/1.1\r\nHost:127.0.0.1\r\nAc") << c.name;
   }
+}
+
+TEST(DownloadFromDevserver, BoundsOnTimeAndSizeFailTheDownloadAndKeepNothing) {
+  devserver::ServerOptions options;
+  options.dataDir = std::string(QX_SOURCE_DIR) + "/tools/devserver/data";
+  devserver::Server server(options);
+  server.Start();
+  const std::string icon = "/icons/qxwriter.png";
+  const std::string whole = qxtest::ReadFileBytes(options.dataDir / "files" / "icons" / "qxwriter.png");
+  struct Case {
+    const char* what;
+    devserver::FaultKind fault;
+    DownloadLimits limits;
+    DownloadResult result;
+  } cases[] = {
+      {"a trickled body", devserver::FaultKind::kTrickle, {0, 1500}, DownloadResult::kTimedOut},
+      {"a length of 2 GiB", devserver::FaultKind::kOversizedLength, {1 << 20, 0}, DownloadResult::kTooLarge},
+      {"a length above the bound", devserver::FaultKind::kNone, {whole.size() - 1, 0}, DownloadResult::kTooLarge},
+      {"within both bounds", devserver::FaultKind::kNone, {whole.size(), 5000}, DownloadResult::kOk},
+  };
+  qxtest::TempDir out;
+  for (const Case& c : cases) {
+    if (c.fault != devserver::FaultKind::kNone) server.SetFault(icon, {c.fault, {}, 1});
+    const fs::path target = out.path() / "icon.png";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(DownloadFileBySocketEx(Wide(server.BaseUrl() + icon), Wide(target.string()), c.limits), c.result)
+        << c.what;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    EXPECT_EQ(fs::exists(target), c.result == DownloadResult::kOk) << c.what;
+    size_t files = 0;
+    for (const auto& entry : fs::directory_iterator(out.path())) files += entry.path() != target;
+    EXPECT_EQ(files, 0u) << c.what << ": no partial file stays";
+    fs::remove(target);
+    server.ClearFaults();
+  }
+  server.Stop();
 }
 
 }  // namespace
