@@ -129,7 +129,7 @@ int COwnSoft_SoftInfo::LoadFromXml(IXMLDOMDocument*, IXMLDOMNode* element) {
   }
   SetName(GetDisplayName(this));
   CString path;
-  if (GetSoftIconPath(path, r)) SetIconPath(r.IconPath);
+  if (GetSoftIconPath(path, r, m_pOwner ? m_pOwner->GetIconFetcher() : nullptr)) SetIconPath(r.IconPath);
   return 1;
 }
 
@@ -148,8 +148,11 @@ void COwnSoft_SoftInfo::SaveToXml(IXMLDOMDocument* doc, IXMLDOMElement* parent) 
 
 void COwnSoft_SoftInfo::SetIconPath(const CString& name) {
   CString folder = m_record.SoftType == kUserSoftType ? GetOwnIconDir() : GetSysIconDir();
+  // A catalogue icon that has not arrived (yet) shows the default picture until it does.
+  const bool catalogue = m_record.SoftType != kUserSoftType;
   if (EndsWithIco(name)) {
-    ShowIcon(folder + name, folder + name);
+    if (catalogue && !IsExistingFile(folder + name)) ShowIcon(kDefaultIcon, kDefaultIcon);
+    else ShowIcon(folder + name, folder + name);
     return;
   }
   // Any other name is a picture of the skin; a catalogue picture that only the icon folder
@@ -159,7 +162,9 @@ void COwnSoft_SoftInfo::SetIconPath(const CString& name) {
     ShowIcon(folder + name, folder + name);
     return;
   }
-  ShowIcon(name, name);
+  if (catalogue && CPaintManagerUI::ResolveResourceFile(name.GetString()).IsEmpty())
+    ShowIcon(kDefaultIcon, kDefaultIcon);
+  else ShowIcon(name, name);
 }
 
 int COwnSoft_SoftInfo::OnClick(TNotifyUI& msg, COwnSoft_PageOpr* opr) { return COwnSoft_ItemBase::OnClick(msg, opr); }
@@ -240,5 +245,6 @@ void SetSoftRecord(COwnSoft_SoftInfo* item, const CDesktopSoftRecord& record) {
   item->m_record = record;
   item->SetName(GetDisplayName(item));
   CString path;
-  if (GetSoftIconPath(path, item->m_record)) item->SetIconPath(item->m_record.IconPath);
+  if (GetSoftIconPath(path, item->m_record, item->m_pOwner ? item->m_pOwner->GetIconFetcher() : nullptr))
+    item->SetIconPath(item->m_record.IconPath);
 }

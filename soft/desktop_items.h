@@ -69,6 +69,9 @@ class COwnSoft_ItemBase {
 
 class COwnSoft_SoftInfo : public COwnSoft_ItemBase {
  public:
+  // The skin picture a catalogue product shows while its own icon is missing.
+  static constexpr const wchar_t* kDefaultIcon = L"SoftLogIcon.png";
+
   explicit COwnSoft_SoftInfo(COwnSoft_PageOpr* owner) : COwnSoft_ItemBase(kProgram, owner) {}
   ~COwnSoft_SoftInfo() override = default;
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <set>
 
+#include "core/icon_cache.h"
 #include "soft/detection_peer.h"
 #include "win32/sync.h"
 
@@ -163,6 +164,28 @@ COwnSoft_PageOpr::~COwnSoft_PageOpr() {
   m_pOpenFolder = nullptr;
   for (COwnSoft_SimPage* page : m_arrPages) delete page;
   m_arrPages.RemoveAll();
+}
+
+CSoftIconFetcher* COwnSoft_PageOpr::GetIconFetcher() {
+  if (m_pContainer && m_pContainer->GetManager())
+    m_pContainer->GetManager()->SetTimer(m_pContainer, kIconArrivalTimerId, kIconArrivalPeriodMs);
+  return m_pIconFetcher.get();
+}
+
+void COwnSoft_PageOpr::ShowArrivedIcons() {
+  const std::vector<CString> arrived = m_pIconFetcher->TakeArrived();
+  if (!arrived.empty()) {
+    CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*> items;
+    CollectAllSoftItems(items);
+    const CString folder = GetSysIconDir();
+    for (COwnSoft_SoftInfo* item : items) {
+      if (item->m_record.SoftType == kUserSoftType) continue;
+      if (std::find(arrived.begin(), arrived.end(), folder + item->m_record.IconPath) != arrived.end())
+        item->SetIconPath(item->m_record.IconPath);
+    }
+  }
+  if (!m_pIconFetcher->IsBusy() && m_pContainer && m_pContainer->GetManager())
+    m_pContainer->GetManager()->KillTimer(m_pContainer, kIconArrivalTimerId);
 }
 
 CPaintManagerUI* COwnSoft_PageOpr::GetManager() const { return m_pContainer ? m_pContainer->GetManager() : nullptr; }

@@ -8,10 +8,12 @@
 // it (a pause between steps, replaceable for tests).
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "duilib/UIlib.h"
 #include "soft/desktop_items.h"
+#include "soft/icon_fetcher.h"
 #include "soft/sim_page.h"
 #include "soft/sim_row_info.h"
 
@@ -76,6 +78,14 @@ class COwnSoft_PageOpr {
   bool HitTestPageEdge(POINT pt, int& side) const;
   // 1 when a page button or an item handled the click.
   int OnClick(DuiLib::TNotifyUI& msg);
+
+  // ---- Catalogue icons on their way ----
+  // The fetcher of missing catalogue icons; asking for it arms the timer that shows them.
+  CSoftIconFetcher* GetIconFetcher();
+  // On that timer: shows the icons that have arrived; the timer stops when none is on its way.
+  void ShowArrivedIcons();
+  static constexpr UINT kIconArrivalTimerId = 121113;
+  static constexpr UINT kIconArrivalPeriodMs = 250;
 
   // ---- The desktop file ----
   int LoadSoftIndex();
@@ -170,6 +180,8 @@ class COwnSoft_PageOpr {
   // The folder a dragged item was last taken out of, so that it can go back there when it finds
   // no place on a full desktop.
   COwnSoft_FolderInfo* m_pDragOriginFolder = nullptr;
+  // Holds nothing of the desktop; its download is cancelled and its thread joined with the desktop.
+  std::unique_ptr<CSoftIconFetcher> m_pIconFetcher = std::make_unique<CSoftIconFetcher>();
 
  private:
   void SlidePages(COwnSoft_SimPage* from, COwnSoft_SimPage* to, bool forward, int distance);

@@ -2,8 +2,8 @@
 
 #include "core/general_helpers.h"
 #include "core/icon_cache.h"
-#include "net/download_file.h"
 #include "net/interface2net.h"
+#include "soft/icon_fetcher.h"
 #include "win32/files.h"
 
 namespace {
@@ -21,7 +21,7 @@ bool IsPlainFileName(const CString& name) {
   return true;
 }
 
-int GetSoftIconPath(CString& path, CDesktopSoftRecord& record) {
+int GetSoftIconPath(CString& path, CDesktopSoftRecord& record, CSoftIconFetcher* fetcher) {
   if (record.SoftType == kUserSoftType) {
     path = EndsWithIco(record.IconPath) ? GetOwnIconDir() + record.IconPath : record.IconPath;
   } else {
@@ -37,12 +37,12 @@ int GetSoftIconPath(CString& path, CDesktopSoftRecord& record) {
   }
   // Only a catalogue product's icon is fetched: it has its place in the icon folder. A user
   // program's picture is a skin name, and a fetch would write it wherever the process stands.
-  if (record.SoftType != kUserSoftType && !IsExistingFile(path)) {
+  if (fetcher && record.SoftType != kUserSoftType && !IsExistingFile(path)) {
     CString url;
     CInterface2Net* net = CInterface2Net::GetInstance();
     if (net && net->GetCategorysList().FindSoftIcoUrl(record.SoftType, url) && !url.IsEmpty()) {
       CreateDirectoryW(GetFileDir(path).GetString(), nullptr);
-      DownloadFileBySocket(url, path);
+      fetcher->Request(url, path);
     }
   }
   return 1;

@@ -1,10 +1,13 @@
 // The update check (shipped list, served configuration, the version rule) and the icon file of a
 // desktop record, against the local maker server.
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "core/icon_cache.h"
 #include "net/categorys_list.h"
 #include "soft/auto_update_info.h"
+#include "soft/icon_fetcher.h"
 #include "soft/soft_icon_path.h"
 #include "soft/update_check.h"
 #include "tests/soft/desktop_fixture.h"
@@ -133,7 +136,17 @@ TEST_F(Updates, CheckSetsFlagsAndBadgesButEditModeHidesTheBadge) {
   EXPECT_EQ(player->m_bUpdate, 0);
 }
 
-class Icons : public DesktopTest {};
+class Icons : public DesktopTest {
+ protected:
+  static void WaitUntilIdle(CSoftIconFetcher& fetcher) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fetcher.IsBusy() && std::chrono::steady_clock::now() < until) {
+      fetcher.TakeArrived();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(fetcher.IsBusy());
+  }
+};
 
 TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
   devserver::ServerOptions options;
@@ -176,12 +189,13 @@ TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
       {"a missing icon on the server", 1003, "old.ico", 1, "SysIcon/gone.ico", "gone.ico"},
   };
   const std::string data = (env_.home() / "Documents" / "Tovrek Files").string() + "/";
+  CSoftIconFetcher fetcher;
   for (const auto& c : cases) {
     CDesktopSoftRecord record;
     record.SoftType = c.softType;
     record.IconPath = W(c.iconPath);
     CString path = L"unchanged";
-    EXPECT_EQ(GetSoftIconPath(path, record), c.result) << c.what;
+    EXPECT_EQ(GetSoftIconPath(path, record, &fetcher), c.result) << c.what;
     std::string got = U(path);
     for (char& ch : got)
       if (ch == '\\') ch = '/';
@@ -192,6 +206,7 @@ TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
     }
     EXPECT_EQ(U(record.IconPath), c.newIcon) << c.what;
   }
+  WaitUntilIdle(fetcher);
   // The catalogue icon was fetched whole; the failed fetch left no file; nothing left the folder.
   EXPECT_EQ(qxtest::ReadFileBytes(data + "SysIcon/qxwriter.png"),
             qxtest::ReadFileBytes(options.dataDir / "files" / "icons" / "qxwriter.png"));
@@ -200,6 +215,56 @@ TEST_F(Icons, IconPathsFollowTheKindOfProgramAndCatalogueIconsAreFetched) {
   EXPECT_FALSE(fs::exists(data + "../evil.png"));
   fs::current_path(startedIn);
   EXPECT_TRUE(fs::is_empty(workingDir.path())) << "nothing is written where the process stands";
+  server.Stop();
+}
+
+TEST_F(Icons, StalledIconsNeitherDelayTheDesktopNorItsEndAndEachIconShowsWhenItArrives) {
+  devserver::ServerOptions options;
+  options.dataDir = std::string(QX_SOURCE_DIR) + "/tools/devserver/data";
+  devserver::Server server(options);
+  server.Start();
+  const char* icons[] = {"qxbrowser", "qxguard", "qxinput", "qxmusic", "qxphoto", "qxplayer"};
+  CQXCategorysList& list = CInterface2Net::GetInstance()->GetCategorysList();
+  auto* first = new CQXCategorysList::CQXCategorysInfo;
+  auto* second = new CQXCategorysList::CQXSecondCategoryInfo;
+  std::string xml = "<?xml version='1.0' encoding='GB2312'?><SoftIndex><Page>";
+  for (int i = 0; i < 6; ++i) {
+    const std::string path = std::string("/icons/") + icons[i] + ".png";
+    if (i > 0) server.SetFault(path, {devserver::FaultKind::kStall, {}, -1});
+    auto* s = new CQXCategorysList::CQX_SimSoftInfo;
+    s->id = 1001 + i;
+    s->ico = W(std::string(icons[i]) + ".png");
+    s->icourl = W(server.BaseUrl() + path);
+    second->m_arrSoft.Add(s);
+    xml += "<SoftInfo Area=\"\" Version=\"1\" RunPath=\"" + U(Program(icons[i])) + "\" IconPath=\"x.ico\" SoftType=\"" +
+           std::to_string(1001 + i) + "\" SoftName=\"p\"/>";
+  }
+  first->m_arrSecond.Add(second);
+  list.m_arrCategory.Add(first);
+  qxtest::WriteFileBytes(SoftIndexFile(), xml + "</Page></SoftIndex>");
+
+  MakeWindow();
+  opr_ = std::make_unique<COwnSoft_PageOpr>();
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(opr_->Init(window_->desktop), 1);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "no icon is waited for";
+  std::vector<COwnSoft_ItemBase*> items = opr_->m_arrPages[0]->GetItems();
+  ASSERT_EQ(items.size(), 6u);
+  for (COwnSoft_ItemBase* item : items) EXPECT_EQ(U(item->m_strIconFullPath), "SoftLogIcon.png");
+
+  // The first icon is served: it arrives while the other five stall, and shows.
+  const std::string data = (env_.home() / "Documents" / "Tovrek Files").string() + "/";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(data + "SysIcon/qxbrowser.png") && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  opr_->ShowArrivedIcons();
+  EXPECT_EQ(U(items[0]->m_strIconFullPath), U(GetSysIconDir()) + "qxbrowser.png");
+  EXPECT_EQ(U(items[1]->m_strIconFullPath), "SoftLogIcon.png");
+
+  start = std::chrono::steady_clock::now();
+  opr_.reset();  // fetches still stalled
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "the end waits for no icon";
   server.Stop();
 }
 
