@@ -4,6 +4,7 @@
 #include "core/general_helpers.h"
 #include "core/settings.h"
 #include "duilib/ui_button_ex.h"
+#include "shell/message_box_dlg.h"
 
 DuiLib::CControlUI* CPageCallbackEx::CreateControl(LPCTSTR pstrClass) {
   if (CString(pstrClass) != L"PageStyleMode") return nullptr;
@@ -29,6 +30,13 @@ DuiLib::CControlUI* BuildDialogSkin(HWND hwnd, DuiLib::CPaintManagerUI& manager,
     ::SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   manager.ReSize_AllControl();  // positions are known before the first paint (hit tests, placing)
   return root;
+}
+
+LRESULT AccountHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, LPARAM lParam,
+                       std::initializer_list<LPCTSTR> excluded) {
+  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ::ScreenToClient(hwnd, &pt);
+  return CaptionHitTest(manager, hwnd, pt, excluded);
 }
 
 void ShowPromptText(const CString& text, bool information, DuiLib::CControlUI* prompt) {

@@ -34,6 +34,11 @@ class CPageCallbackEx : public DuiLib::IDialogBuilderCallback {
 DuiLib::CControlUI* BuildDialogSkin(HWND hwnd, DuiLib::CPaintManagerUI& manager, LPCTSTR skin,
                                     DuiLib::INotifyUI* notifier, DuiLib::IDialogBuilderCallback* callback = nullptr);
 
+// WM_NCHITTEST of an account dialog: `lParam` is the point on the screen; the caption band drags
+// the window except over kAccountCaptionControls (or `excluded`).
+LRESULT AccountHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, LPARAM lParam,
+                       std::initializer_list<LPCTSTR> excluded = kAccountCaptionControls);
+
 // Shows `text` in the prompt line. The information look is a light blue band with "prompt_blue.png",
 // the error look a light red band with "prompt_red.png"; each call sets its look fully.
 void ShowPromptText(const CString& text, bool information, DuiLib::CControlUI* prompt);

@@ -436,11 +436,7 @@ LRESULT CLoginDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
     case WM_DESTROY: m_worker.Abandon(); break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, kAccountCaptionControls);
-    }
+    case WM_NCHITTEST: return AccountHitTest(m_pm, m_hWnd, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_TAB) m_pm.SetNextTabControl();
       else if (wParam == VK_RETURN && !m_worker.IsRunning()) OnLogin();

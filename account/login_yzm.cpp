@@ -86,11 +86,7 @@ LRESULT CLogin_Yzm::OnCreate() {
 LRESULT CLogin_Yzm::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"ButtonUI", L"OptionUI"});
-    }
+    case WM_NCHITTEST: return AccountHitTest(m_pm, m_hWnd, lParam, {L"ButtonUI", L"OptionUI"});
     case WM_LBUTTONDOWN: {
       POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       DuiLib::CControlUI* picture = m_pm.FindControl(L"randnum");

@@ -211,11 +211,7 @@ LRESULT CQQ_LoginDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       if (m_pBrowser) m_pm.KillTimer(m_pBrowser, TIMER_QX_QQ_POLL);
       break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, kAccountCaptionControls);
-    }
+    case WM_NCHITTEST: return AccountHitTest(m_pm, m_hWnd, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         m_strOpenId.Empty();

@@ -212,11 +212,7 @@ LRESULT CRegisterDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
     case WM_DESTROY: m_worker.Abandon(); break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, kAccountCaptionControls);
-    }
+    case WM_NCHITTEST: return AccountHitTest(m_pm, m_hWnd, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_TAB) {
         m_pm.SetNextTabControl();
@@ -304,11 +300,7 @@ void CReSendEmailBox::Notify(DuiLib::TNotifyUI& msg) {
 LRESULT CReSendEmailBox::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: m_pRoot = BuildDialogSkin(m_hWnd, m_pm, L"reregbox.xml", this); return 0;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, kAccountCaptionControls);
-    }
+    case WM_NCHITTEST: return AccountHitTest(m_pm, m_hWnd, lParam);
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         Close();

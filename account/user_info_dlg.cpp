@@ -234,11 +234,7 @@ LRESULT CUserInfoDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN:
       if (!m_bQQ && OnLButtonDown(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) return 0;
       break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, kAccountCaptionControls);
-    }
+    case WM_NCHITTEST: return AccountHitTest(m_pm, m_hWnd, lParam);
     case WM_DESTROY:
       for (UINT id : {TIMER_QX_USERINFO_SHOW, TIMER_QX_USERINFO_HIDE, TIMER_QX_USERINFO_TRACK}) ::KillTimer(m_hWnd, id);
       if (CDeskhive_FrameWnd* frame = GetMainFrame(); frame && frame->GetUserInfoPopup() == this)

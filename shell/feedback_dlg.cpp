@@ -29,13 +29,28 @@ DuiLib::CControlUI* Build(HWND hwnd, DuiLib::CPaintManagerUI& pm, LPCTSTR skin, 
   return root;
 }
 
-LRESULT HitTest(DuiLib::CPaintManagerUI& pm, HWND hwnd, LPARAM lParam) {
-  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  ::ScreenToClient(hwnd, &pt);
-  return CaptionHitTest(pm, hwnd, pt, kCaptionControls);
-}
-
 }  // namespace
+
+// ---- CSmallModalDlg ----
+
+LRESULT CSmallModalDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  if (uMsg == WM_CREATE) {
+    m_pRoot = Build(m_hWnd, m_pm, m_skin, this);
+    return 0;
+  }
+  if (uMsg == WM_NCHITTEST) {
+    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ScreenToClient(m_hWnd, &pt);
+    return CaptionHitTest(m_pm, m_hWnd, pt, kCaptionControls);
+  }
+  if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {
+    Close();
+    return 0;
+  }
+  LRESULT result = 0;
+  if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
+  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
 
 // ---- CFeedbackDlg ----
 
@@ -73,23 +88,6 @@ void CFeedbackDlg::Notify(DuiLib::TNotifyUI& msg) {
     Close();
 }
 
-LRESULT CFeedbackDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_CREATE) {
-    m_pRoot = Build(m_hWnd, m_pm, L"feedback.xml", this);
-    return 0;
-  }
-  if (uMsg == WM_NCHITTEST) return HitTest(m_pm, m_hWnd, lParam);
-  if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {
-    Close();
-    return 0;
-  }
-  LRESULT result = 0;
-  if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-}
-
-void CFeedbackDlg::OnFinalMessage(HWND) {}  // owned by ShowDlg
-
 // ---- CFractionDlg ----
 
 void CFractionDlg::ShowDlg(HWND parent) {
@@ -108,20 +106,3 @@ void CFractionDlg::ShowDlg(HWND parent) {
 void CFractionDlg::Notify(DuiLib::TNotifyUI& msg) {
   if (msg.sType == DUI_MSGTYPE_CLICK && msg.pSender && CString(msg.pSender->GetName()) == L"sysclose") Close();
 }
-
-LRESULT CFractionDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  if (uMsg == WM_CREATE) {
-    m_pRoot = Build(m_hWnd, m_pm, L"Fraction.xml", this);
-    return 0;
-  }
-  if (uMsg == WM_NCHITTEST) return HitTest(m_pm, m_hWnd, lParam);
-  if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {
-    Close();
-    return 0;
-  }
-  LRESULT result = 0;
-  if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-}
-
-void CFractionDlg::OnFinalMessage(HWND) {}  // owned by ShowDlg

@@ -6,43 +6,44 @@
 
 #include "duilib/UIlib.h"
 
-class CFeedbackDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+// What both share: the skin built on WM_CREATE, the caption drag, Escape closes.
+class CSmallModalDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
  public:
-  // Creates the dialog over `parent`, centres, shows and runs it modally.
-  static void ShowDlg(HWND parent);
-
-  LPCTSTR GetWindowClassName() const override { return L"Feedback"; }
+  explicit CSmallModalDlg(LPCTSTR skin) : m_skin(skin) {}
   UINT GetClassStyle() const override { return CS_DBLCLKS; }
-  void Notify(DuiLib::TNotifyUI& msg) override;
   DuiLib::CControlUI* GetRoot() const { return m_pRoot; }
   DuiLib::CPaintManagerUI& GetManager() { return m_pm; }
 
  protected:
   LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnFinalMessage(HWND hWnd) override;
-
- private:
-  void Send();
+  void OnFinalMessage(HWND) override {}  // owned by ShowDlg
 
   DuiLib::CPaintManagerUI m_pm;
   DuiLib::CControlUI* m_pRoot = nullptr;
+
+ private:
+  LPCTSTR m_skin;
 };
 
-class CFractionDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+class CFeedbackDlg : public CSmallModalDlg {
  public:
+  CFeedbackDlg() : CSmallModalDlg(L"feedback.xml") {}
+  // Creates the dialog over `parent`, centres, shows and runs it modally.
+  static void ShowDlg(HWND parent);
+
+  LPCTSTR GetWindowClassName() const override { return L"Feedback"; }
+  void Notify(DuiLib::TNotifyUI& msg) override;
+
+ private:
+  void Send();
+};
+
+class CFractionDlg : public CSmallModalDlg {
+ public:
+  CFractionDlg() : CSmallModalDlg(L"Fraction.xml") {}
   // As CFeedbackDlg::ShowDlg; the control "Fraction" shows the logged-in user's points ("%d").
   static void ShowDlg(HWND parent);
 
   LPCTSTR GetWindowClassName() const override { return L"Fraction"; }
-  UINT GetClassStyle() const override { return CS_DBLCLKS; }
   void Notify(DuiLib::TNotifyUI& msg) override;
-  DuiLib::CPaintManagerUI& GetManager() { return m_pm; }
-
- protected:
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnFinalMessage(HWND hWnd) override;
-
- private:
-  DuiLib::CPaintManagerUI m_pm;
-  DuiLib::CControlUI* m_pRoot = nullptr;
 };

@@ -1,11 +1,15 @@
 #include "tests/account/account_env.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
 
 #include "core/general_helpers.h"
 #include "net/interface2net.h"
+#include "shell/message_box_dlg.h"
+#include "shell/ui_helpers.h"
 #include "win32/codepage.h"
 
 namespace accounttest {
@@ -94,6 +98,23 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
 void RunSoon(std::function<void()> action, UINT delayMs) {
   UINT_PTR id = SetTimer(nullptr, 0, delayMs, &Fire);
   Pending().emplace_back(id, std::move(action));
+}
+
+void AnswerNextBox(CString* text, UINT delayMs) {
+  RunSoon(
+      [text] {
+        auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
+        ASSERT_NE(box, nullptr);
+        if (text) *text = FindControlByPath(box->GetRoot(), L"0,1,1")->GetText();
+        for (LPCTSTR path : {L"0,1,3", L"0,1,2"}) {
+          DuiLib::CControlUI* button = FindControlByPath(box->GetRoot(), path);
+          if (button && button->IsVisible()) {
+            Send(box, button, DUI_MSGTYPE_CLICK);
+            return;
+          }
+        }
+      },
+      delayMs);
 }
 
 void Send(DuiLib::INotifyUI* notifier, DuiLib::CControlUI* control, LPCTSTR type) {

@@ -47,6 +47,9 @@ T* FindDialog(LPCTSTR windowClass) {
               : nullptr;
 }
 
+// Soon answers the program's message box with its visible button, keeping its text in `text`.
+void AnswerNextBox(CString* text, UINT delayMs = 40);
+
 // A notification of `type` from `control` handed to `notifier`.
 void Send(DuiLib::INotifyUI* notifier, DuiLib::CControlUI* control, LPCTSTR type);
 

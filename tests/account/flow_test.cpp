@@ -24,6 +24,7 @@ using accounttest::FindDialog;
 using accounttest::PumpUntil;
 using accounttest::RunSoon;
 using accounttest::Send;
+using accounttest::AnswerNextBox;
 using accounttest::W;
 
 class AccountFlow : public ::testing::Test {
@@ -52,23 +53,6 @@ class AccountFlow : public ::testing::Test {
     hwnd_ = nullptr;
     frame_ = nullptr;
     accounttest::Pump();
-  }
-  // Answers the next message box with its first visible button and remembers its text.
-  void AnswerNextBox(CString* text) {
-    RunSoon(
-        [text] {
-          auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
-          ASSERT_NE(box, nullptr);
-          if (text) *text = FindControlByPath(box->GetRoot(), L"0,1,1")->GetText();
-          for (LPCTSTR path : {L"0,1,3", L"0,1,2"}) {
-            DuiLib::CControlUI* button = FindControlByPath(box->GetRoot(), path);
-            if (button && button->IsVisible()) {
-              Send(box, button, DUI_MSGTYPE_CLICK);
-              return;
-            }
-          }
-        },
-        40);
   }
   CString AccountButtonText() { return frame_->GetPaintManager().FindControl(L"userinfo")->GetText(); }
 

@@ -11,29 +11,12 @@
 
 namespace {
 
+using accounttest::AnswerNextBox;
 using accounttest::FindDialog;
 using accounttest::PumpUntil;
 using accounttest::RunSoon;
 using accounttest::Send;
 using accounttest::W;
-
-// Answers the next message box with its visible button and keeps its text.
-void AnswerNextBox(CString* text, UINT delayMs = 40) {
-  RunSoon(
-      [text] {
-        auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
-        ASSERT_NE(box, nullptr);
-        if (text) *text = FindControlByPath(box->GetRoot(), L"0,1,1")->GetText();
-        for (LPCTSTR path : {L"0,1,3", L"0,1,2"}) {
-          DuiLib::CControlUI* button = FindControlByPath(box->GetRoot(), path);
-          if (button && button->IsVisible()) {
-            Send(box, button, DUI_MSGTYPE_CLICK);
-            return;
-          }
-        }
-      },
-      delayMs);
-}
 
 class RegisterTest : public ::testing::Test {
  protected:
