@@ -12,6 +12,7 @@
 #include "shell/shell_peers.h"
 #include "shell/sys_setting_dlg.h"
 #include "soft/desktop_install.h"
+#include "soft/soft_download_tab_page.h"
 #include "userfiles/user_files_install.h"
 
 // The one application object, constructed before main runs.
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   gui::Initialize(argc, argv);
   InstallSysSettingDlg();
   InstallOwnSoftPage();
+  InstallSoftDownloadPage();
   InstallAccountPeers();
   InstallUserFilesPage();
   ShellPeers().showFeedbackDlg = [] { CFeedbackDlg::ShowDlg(GetMainDialogHwnd()); };

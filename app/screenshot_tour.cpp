@@ -29,6 +29,23 @@ HWND FrameWindow() {
   return frame ? frame->GetHWND() : nullptr;
 }
 
+void SelectTab(const wchar_t* optionName) {
+  CDeskhive_FrameWnd* frame = GetMainFrame();
+  DuiLib::CControlUI* control = frame ? frame->GetPaintManager().FindControl(optionName) : nullptr;
+  if (auto* option = control ? static_cast<DuiLib::COptionUI*>(control->GetInterface(DUI_CTR_OPTION)) : nullptr)
+    option->Selected(true);
+}
+
+// The download button of the download tab's first row, clicked.
+void ClickFirstDownload() {
+  CDeskhive_FrameWnd* frame = GetMainFrame();
+  auto* list =
+      frame ? dynamic_cast<DuiLib::CListUI*>(frame->GetPaintManager().FindControl(L"SoftDownLoadlist")) : nullptr;
+  DuiLib::CControlUI* row = list && list->GetCount() > 0 ? list->GetItemAt(0) : nullptr;
+  if (DuiLib::CControlUI* button = row ? FindControlByPath(row, L"0,2,0") : nullptr)
+    frame->GetPaintManager().SendNotify(button, DUI_MSGTYPE_CLICK);
+}
+
 void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
   HWND host = GetMainDialogHwnd();
   if (!host) return;  // not started yet
@@ -58,14 +75,14 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     }
     case 5:
       // The cloud files tab while nobody is logged in: the page-state overlay's prompt.
-      if (CDeskhive_FrameWnd* frame = GetMainFrame())
-        if (auto* option = static_cast<DuiLib::COptionUI*>(
-                frame->GetPaintManager().FindControl(L"OptionUI_OwnFile")
-                    ? frame->GetPaintManager().FindControl(L"OptionUI_OwnFile")->GetInterface(DUI_CTR_OPTION)
-                    : nullptr))
-          option->Selected(true);
+      SelectTab(L"OptionUI_OwnFile");
       break;
     case 6: Grab(host, "cloud_tab.png"); break;
+    case 7: SelectTab(L"OptionUI_SoftDownLoad"); break;
+    case 8: Grab(host, "download_tab.png"); break;
+    case 9: ClickFirstDownload(); break;
+    case 10: break;  // the download reports its progress meanwhile
+    case 11: Grab(host, "download_progress.png"); break;
     default: {
       KillTimer(nullptr, g_timer);
       const char* quit = std::getenv("QX_SCREENSHOT_QUIT");

@@ -24,6 +24,8 @@ class CCommunInfo;
 // Receiver code of the catalogue requests (their answers go to SaveCategoryReply).
 inline constexpr int kCatalogueReceiverCode = -1000;
 
+class CDownLoadSoftNode;
+
 class CQXCategorysList {
  public:
   class CQX_SimSoftInfo {
@@ -91,7 +93,8 @@ class CQXCategorysList {
 
   // Each second-level category that lists one of the software ids, once (by id), in the order the
   // ids find them, then sorted by ascending id (stable). Always 1.
-  int GetSecondCategorysOfSofts(const std::vector<int>& softIds, CArray<CQXSecondCategoryInfo*, CQXSecondCategoryInfo*>& out) const;
+  int GetSecondCategorysOfSofts(const std::vector<int>& softIds,
+                                CArray<CQXSecondCategoryInfo*, CQXSecondCategoryInfo*>& out) const;
   // Each first-level category that lists one of the ids, once (by id), in order of discovery. Always 1.
   int GetCategorysOfSofts(const std::vector<int>& softIds, CArray<CQXCategorysInfo*, CQXCategorysInfo*>& out) const;
   // 1 and the first entry's icourl / ico when the software is listed, else 0 and the text unchanged.
@@ -99,6 +102,9 @@ class CQXCategorysList {
   int FindSoftIco(int softId, CString& out) const;
   // The first entry with the id, or null.
   const CQX_SimSoftInfo* FindSoft(int softId) const;
+  // New download items (owned by the caller) for every entry of every second-level category
+  // with the id, under any first-level category, in order. Built with the download tab.
+  void CreateSoftNodes(int secondId, CArray<CDownLoadSoftNode*, CDownLoadSoftNode*>& out) const;
 
   CArray<CQXCategorysInfo*, CQXCategorysInfo*> m_arrCategory;
 

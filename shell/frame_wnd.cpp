@@ -37,7 +37,7 @@ CTabPageBase* MakePage(int index, CDeskhive_FrameWnd* frame) {
     case kUserFileTab: return new CUserFilePlaceholderPage(frame);
     case kQuestionTab: return new CQuestion_TabPage(frame);
     case kNewsTab: return new CNews_TabPage(frame);
-    case kSoftDownLoadTab: return new CSoftDownLoad_TabPage(frame);
+    case kSoftDownLoadTab: return new CSoftDownLoadPlaceholderPage(frame);
     default: return nullptr;
   }
 }

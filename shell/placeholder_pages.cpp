@@ -32,5 +32,5 @@ CQuestionPlaceholderPage::CQuestionPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"Question_Page.xml", L"QuestionPageStyle") {}
 CNewsPlaceholderPage::CNewsPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"News_Page.xml", L"NewsPageStyle") {}
-CSoftDownLoad_TabPage::CSoftDownLoad_TabPage(CDeskhive_FrameWnd* owner)
+CSoftDownLoadPlaceholderPage::CSoftDownLoadPlaceholderPage(CDeskhive_FrameWnd* owner)
     : CPlaceholderTabPage(owner, L"SoftDowLoad_Page_Tab.xml", L"Downloaddisablelayout") {}

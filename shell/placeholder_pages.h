@@ -7,5 +7,5 @@
 #include "shell/news_tab_page.h"
 #include "shell/own_soft_placeholder_page.h"
 #include "shell/question_tab_page.h"
-#include "shell/soft_download_tab_page.h"
+#include "shell/soft_download_placeholder_page.h"
 #include "shell/user_file_placeholder_page.h"

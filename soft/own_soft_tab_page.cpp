@@ -1,6 +1,7 @@
 #include "soft/own_soft_tab_page.h"
 
 #include "core/settings.h"
+#include "core/web_address.h"
 #include "net/categorys_list.h"
 #include "net/interface2net.h"
 #include "net/request_manager.h"
@@ -20,12 +21,6 @@ constexpr wchar_t kDesktopLayout[] = L"OwnSoftPage_OwnSoftLayout";
 constexpr wchar_t kPushSoftLayout[] = L"OwnSoftPage_bottom_PushSoftLayout";
 
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
-
-bool IsWebAddress(const CString& url) {
-  CString lower = url;
-  lower.MakeLower();
-  return lower.Find(L"http://") == 0 || lower.Find(L"https://") == 0;
-}
 
 }  // namespace
 

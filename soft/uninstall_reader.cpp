@@ -46,7 +46,13 @@ int ReadUninstallEntry(HKEY parent, REGSAM access, const CString& subKey, CUnins
 CUninstallMap ReadUninstallKey(const CString& keyPath, REGSAM access, bool showErrors) {
   CUninstallMap map;
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, access, &key) != ERROR_SUCCESS) {
+  LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, access, &key);
+  if (opened == ERROR_FILE_NOT_FOUND) {
+    // No list of installed programs at all (no Wine prefix here): nothing is installed, which is
+    // no fault to report in a box at every start.
+    return map;
+  }
+  if (opened != ERROR_SUCCESS) {
     if (showErrors) AfxMessageBox(L"打开注册表失败!", MB_OK);
     return map;
   }

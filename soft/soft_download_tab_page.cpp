@@ -1,0 +1,258 @@
+#include "soft/soft_download_tab_page.h"
+
+#include "core/settings.h"
+#include "net/categorys_list.h"
+#include "net/interface2net.h"
+#include "net/request_info.h"
+#include "shell/frame_wnd.h"
+#include "shell/shell_globals.h"
+#include "shell/shell_peers.h"
+#include "soft/own_soft_tab_page.h"
+#include "core/web_address.h"
+
+using namespace DuiLib;
+
+namespace {
+
+constexpr int kUserToolsCategory = 5000;
+constexpr int kHiddenCategory = 999;
+constexpr UINT kPageLogCode = 1000;
+
+bool IsShownCategory(int id) { return id != kUserToolsCategory && id != kHiddenCategory; }
+
+CControlUI* Build(const wchar_t* skin, CPaintManagerUI* manager) {
+  CDialogBuilder builder;
+  return builder.Create(skin, nullptr, nullptr, manager);
+}
+
+}  // namespace
+
+// ---- second-level pages ----
+
+CSecondDownLoadPage::~CSecondDownLoadPage() {
+  for (int i = 0; i < m_arrItems.GetSize(); ++i) delete m_arrItems[i];
+}
+
+int CSecondDownLoadPage::BuildPage(CSoftDownLoad_TabPage* tabPage) {
+  if (m_arrItems.IsEmpty()) {
+    if (CInterface2Net* net = CInterface2Net::GetInstance()) {
+      CQXCategorysList& list = net->GetCategorysList();
+      if (m_nId < -1000) {
+        for (int f = 0; f < list.m_arrCategory.GetSize(); ++f) {
+          const auto* first = list.m_arrCategory[f];
+          if (first->Id + 1000 != -m_nId) continue;
+          for (int s = 0; s < first->m_arrSecond.GetSize(); ++s)
+            if (IsShownCategory(first->m_arrSecond[s]->Id)) list.CreateSoftNodes(first->m_arrSecond[s]->Id, m_arrItems);
+        }
+      } else {
+        list.CreateSoftNodes(m_nId, m_arrItems);
+      }
+    }
+  }
+  // The overlay follows this page: empty state without items, the content otherwise.
+  CTabPageBase::SetPageStyle(tabPage, m_arrItems.IsEmpty() ? kPageFailed : kPageContent, 0, CString());
+  tabPage->m_pCurSecond = this;
+  auto* list = dynamic_cast<CListUI*>(tabPage->FindPart(L"SoftDownLoadlist"));
+  if (!list) return 1;
+  CPaintManagerUI* manager = tabPage->Manager();
+  for (int i = 0; i < m_arrItems.GetSize(); ++i) {
+    CControlUI* row = Build(L"SoftDownLoad_ItemNode.xml", manager);
+    if (!row) continue;
+    list->AddAt(row, i);
+    EnterCriticalSection(GetDownloadDisplayLock());
+    m_arrItems[i]->BindRow(row);
+    LeaveCriticalSection(GetDownloadDisplayLock());
+  }
+  return 1;
+}
+
+int CSecondDownLoadPage::ClearPage(CSoftDownLoad_TabPage* tabPage, bool removeButton) {
+  EnterCriticalSection(GetDownloadDisplayLock());
+  for (int i = 0; i < m_arrItems.GetSize(); ++i) m_arrItems[i]->BindRow(nullptr);
+  if (auto* list = dynamic_cast<CListUI*>(tabPage->FindPart(L"SoftDownLoadlist"))) list->RemoveAll();
+  LeaveCriticalSection(GetDownloadDisplayLock());
+  if (removeButton && m_pTabButton) {
+    if (auto* parent = dynamic_cast<CContainerUI*>(m_pTabButton->GetParent())) parent->Remove(m_pTabButton);
+    m_pTabButton = nullptr;
+  }
+  if (tabPage->m_pCurSecond == this) tabPage->m_pCurSecond = nullptr;
+  return 1;
+}
+
+// ---- first-level pages ----
+
+CFirstDownLoadPage::~CFirstDownLoadPage() {
+  for (int i = 0; i < m_arrSecond.GetSize(); ++i) delete m_arrSecond[i];
+}
+
+void CFirstDownLoadPage::BuildTabs(CSoftDownLoad_TabPage* tabPage) {
+  tabPage->m_pCurFirst = this;
+  auto* left = dynamic_cast<CContainerUI*>(tabPage->FindPart(L"SoftDownLoad_LeftLayout"));
+  if (!left) return;
+  for (int i = 0; i < m_arrSecond.GetSize(); ++i) {
+    CSecondDownLoadPage* second = m_arrSecond[i];
+    CControlUI* button = Build(L"SoftDownLoad_SecondTabButton.xml", tabPage->Manager());
+    COptionUI* option = CSoftDownLoad_TabPage::OptionOf(button);
+    if (!option) {
+      delete button;
+      continue;
+    }
+    option->SetGroup(L"SecondDownLoadTab");
+    left->Add(button);
+    second->m_pTabButton = button;
+    option->SetText(second->m_strName);
+    option->SetToolTip(second->m_strName);
+    button->SetVisible(true);
+    if (i == 0) {
+      option->Selected(true, false);
+      second->BuildPage(tabPage);
+    }
+  }
+}
+
+// ---- the tab page ----
+
+CSoftDownLoad_TabPage::CSoftDownLoad_TabPage(CDeskhive_FrameWnd* owner) {
+  m_pOwner = owner;
+  m_nLoaded = 0;
+  m_nSecondState = 0;
+  CPaintManagerUI* manager = owner ? &owner->GetPaintManager() : nullptr;
+  CTabPageCallbackEx callback(this, manager);
+  CDialogBuilder builder;
+  if (CControlUI* content = builder.Create(L"SoftDowLoad_Page_Tab.xml", nullptr, &callback, manager)) Add(content);
+}
+
+CSoftDownLoad_TabPage::~CSoftDownLoad_TabPage() {
+  // Items stop their downloads as they go; rows are unbound first.
+  if (m_pCurSecond) m_pCurSecond->ClearPage(this, false);
+  for (int i = 0; i < m_arrFirst.GetSize(); ++i) delete m_arrFirst[i];
+}
+
+CPaintManagerUI* CSoftDownLoad_TabPage::Manager() const {
+  return m_pOwner ? &m_pOwner->GetPaintManager() : GetManager();
+}
+
+CControlUI* CSoftDownLoad_TabPage::FindPart(const wchar_t* name) const {
+  CPaintManagerUI* manager = Manager();
+  return manager ? manager->FindSubControlByName(const_cast<CSoftDownLoad_TabPage*>(this), name) : nullptr;
+}
+
+COptionUI* CSoftDownLoad_TabPage::OptionOf(CControlUI* tabButton) {
+  auto* container = dynamic_cast<CContainerUI*>(tabButton);
+  CControlUI* child = container && container->GetCount() > 0 ? container->GetItemAt(0) : nullptr;
+  return dynamic_cast<COptionUI*>(child);
+}
+
+void CSoftDownLoad_TabPage::LoadPage() {
+  CInterface2Net* net = CInterface2Net::GetInstance();
+  auto* top = dynamic_cast<CContainerUI*>(FindPart(L"SoftDownLoad_TopLayout"));
+  int softCount = 0;
+  CFirstDownLoadPage* firstShown = nullptr;
+  if (net && top) {
+    CQXCategorysList& list = net->GetCategorysList();
+    for (int f = 0; f < list.m_arrCategory.GetSize(); ++f) {
+      const auto* category = list.m_arrCategory[f];
+      if (!IsShownCategory(category->Id)) continue;
+      auto* page = new CFirstDownLoadPage(category->Id, category->Name);
+      page->m_arrSecond.Add(new CSecondDownLoadPage(-(category->Id + 1000), category->Name + L"软件"));
+      for (int s = 0; s < category->m_arrSecond.GetSize(); ++s) {
+        const auto* second = category->m_arrSecond[s];
+        if (!IsShownCategory(second->Id)) continue;
+        page->m_arrSecond.Add(new CSecondDownLoadPage(second->Id, second->Name));
+        // The count and the selection go to the first category that is shown, so a hidden
+        // first category never leaves the page without a selection.
+        if (!firstShown) softCount += second->m_arrSoft.GetSize();
+      }
+      CControlUI* button = Build(L"SoftDownLoad_TabButton.xml", Manager());
+      if (COptionUI* option = OptionOf(button)) {
+        option->SetGroup(L"FirstDownLoadTab");
+        top->Add(button);
+        option->SetText(page->m_strName);
+        option->SetToolTip(page->m_strName);
+        button->SetVisible(true);
+        page->m_pTabButton = button;
+      } else {
+        delete button;
+      }
+      m_arrFirst.Add(page);
+      if (!firstShown) firstShown = page;
+    }
+  }
+  if (firstShown) {
+    if (COptionUI* option = OptionOf(firstShown->m_pTabButton)) option->Selected(true, false);
+    firstShown->BuildTabs(this);
+  }
+  if (CControlUI* count = FindPart(L"SoftCount")) {
+    CString text;
+    text.Format(L"%d", softCount);
+    count->SetText(text);
+  }
+  SetLoaded(1);
+  if (!m_pCurSecond || !m_pCurSecond->m_arrItems.IsEmpty()) SetPageStyle(this, kPageContent, 0, CString());
+}
+
+void CSoftDownLoad_TabPage::RebuildCurrentPage() {
+  if (!m_pCurSecond) return;
+  CSecondDownLoadPage* page = m_pCurSecond;
+  page->ClearPage(this, false);
+  page->BuildPage(this);
+}
+
+void CSoftDownLoad_TabPage::RefreshPage() { RebuildCurrentPage(); }
+
+void CSoftDownLoad_TabPage::OnServerResponse(CRequestInfo* info) {
+  if (info && !info->m_arrCommunInfo.IsEmpty()) RebuildCurrentPage();
+  delete info;
+}
+
+void CSoftDownLoad_TabPage::OnNotify(TNotifyUI& msg) {
+  if (msg.sType == DUI_MSGTYPE_CLICK) {
+    if (!m_pCurSecond) {
+      WriteRunLog(L"异常:下载页面出现二级页面没有选中", kPageLogCode);
+      return;
+    }
+    CString line;
+    line.Format(L"click %s Name:%s start", msg.pSender ? msg.pSender->GetClass() : L"",
+                msg.pSender ? msg.pSender->GetText().GetString() : L"");
+    WriteRunLog(line, kPageLogCode);
+    HWND owner = m_pOwner ? m_pOwner->GetHWND() : nullptr;
+    for (int i = 0; i < m_pCurSecond->m_arrItems.GetSize(); ++i)
+      if (m_pCurSecond->m_arrItems[i]->StartSoftDownload(msg.pSender, owner)) break;
+    if (msg.pSender && msg.pSender->GetName() == L"companyurl")
+      OpenWebAddress(COwnSoft_TabPage::CompanyUrlOf(CString(msg.pSender->GetText().GetString())));
+  } else if (msg.sType == DUI_MSGTYPE_SELECTCHANGED) {
+    for (int f = 0; f < m_arrFirst.GetSize(); ++f) {
+      CFirstDownLoadPage* first = m_arrFirst[f];
+      if (first->m_pTabButton && OptionOf(first->m_pTabButton) == msg.pSender) {
+        if (msg.wParam == 1) {
+          first->BuildTabs(this);
+        } else {
+          for (int s = 0; s < first->m_arrSecond.GetSize(); ++s) first->m_arrSecond[s]->ClearPage(this, true);
+        }
+        return;
+      }
+      for (int s = 0; s < first->m_arrSecond.GetSize(); ++s) {
+        CSecondDownLoadPage* second = first->m_arrSecond[s];
+        if (second->m_pTabButton && OptionOf(second->m_pTabButton) == msg.pSender) {
+          if (msg.wParam == 1) {
+            second->BuildPage(this);
+          } else {
+            second->ClearPage(this, false);
+          }
+          return;
+        }
+      }
+    }
+  } else {
+    CPageStyleMode::OnTimerNotify(msg, m_pPageStyle);
+  }
+}
+
+void InstallSoftDownloadPage() {
+  ShellPeers().createPage[kSoftDownLoadTab] = [](CDeskhive_FrameWnd* frame) -> CTabPageBase* {
+    return new CSoftDownLoad_TabPage(frame);
+  };
+  ShellPeers().rebuildDownloadPage = [](CTabPageBase* page) {
+    if (auto* download = dynamic_cast<CSoftDownLoad_TabPage*>(page)) download->RebuildCurrentPage();
+  };
+}
