@@ -68,7 +68,7 @@ class CPushNewsOpr : public CTabPageBase {
   CSoftNewsDlg* GetPopup() const { return m_pPopup; }
   // The popup's window went away without OnPopupDone (the system closed it).
   void ForgetPopup() { m_pPopup = nullptr; }
-  CPushNewsManager& GetManager() { return m_manager; }
+  CPushNewsManager& GetNewsManager() { return m_manager; }
   bool IsPolling() const { return m_bPolling; }
 
  private:

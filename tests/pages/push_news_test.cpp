@@ -57,7 +57,7 @@ class PushedNews : public PagesTest {
   }
   std::vector<std::string> Ids(CPushNewsOpr* opr) {
     std::vector<std::string> ids;
-    for (NewsNode* node : opr->GetManager().m_arrNews) ids.push_back(U(node->m_strId));
+    for (NewsNode* node : opr->GetNewsManager().m_arrNews) ids.push_back(U(node->m_strId));
     return ids;
   }
   void Click(CSoftNewsDlg* popup, const wchar_t* name) {
@@ -204,8 +204,8 @@ TEST_F(PushedNews, ServerTextThatCannotBeTrustedIsBounded) {
   for (int id = 21; id < 10021; ++id) many.push_back({id, ""});
   items_ = many;
   Poll(opr);
-  EXPECT_EQ(static_cast<int>(opr->GetManager().m_arrNews.GetSize()), CPushNewsManager::kMaxItems);
-  EXPECT_EQ(U(opr->GetManager().m_arrNews.GetAt(0)->m_strId), "10020");  // the newest ones
+  EXPECT_EQ(static_cast<int>(opr->GetNewsManager().m_arrNews.GetSize()), CPushNewsManager::kMaxItems);
+  EXPECT_EQ(U(opr->GetNewsManager().m_arrNews.GetAt(0)->m_strId), "10020");  // the newest ones
   EXPECT_NE(RunLog().find("推送消息过多"), std::string::npos);
   opr->OnPopupDone();
   EXPECT_EQ(GetPushNewsId(), 10020);
