@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -17,7 +18,28 @@ struct DomNode {
   std::vector<std::pair<std::wstring, std::wstring>> attributes;  // in insertion order
   std::vector<std::shared_ptr<DomNode>> children;
   std::weak_ptr<DomNode> parent;
+  // Where the node stood in its parent's children when it was put there: a step to a sibling
+  // looks there first, so walking N siblings costs N steps, not N² (a removal before it only
+  // makes the next step search once).
+  size_t indexInParent = 0;
 };
+
+// The position of `node` among its parent's children, found through its hint.
+std::optional<size_t> IndexInParent(DomNode& node, const std::vector<std::shared_ptr<DomNode>>& siblings) {
+  if (node.indexInParent < siblings.size() && siblings[node.indexInParent].get() == &node) return node.indexInParent;
+  for (size_t i = 0; i < siblings.size(); ++i)
+    if (siblings[i].get() == &node) {
+      node.indexInParent = i;
+      return i;
+    }
+  return std::nullopt;
+}
+
+void AppendChild(const std::shared_ptr<DomNode>& parent, const std::shared_ptr<DomNode>& child) {
+  child->parent = parent;
+  child->indexInParent = parent->children.size();
+  parent->children.push_back(child);
+}
 
 }  // namespace msxml
 
@@ -118,7 +140,6 @@ bool Convert(const pugi::xml_node& from, const std::shared_ptr<DomNode>& to) {
     std::vector<Step> children;
     for (pugi::xml_node c : s.source.children()) {
       auto n = std::make_shared<DomNode>();
-      n->parent = s.target;
       switch (c.type()) {
         case pugi::node_element:
           n->kind = NODE_ELEMENT;
@@ -148,7 +169,7 @@ bool Convert(const pugi::xml_node& from, const std::shared_ptr<DomNode>& to) {
           break;
         default: continue;
       }
-      s.target->children.push_back(n);
+      AppendChild(s.target, n);
     }
     for (auto it = children.rbegin(); it != children.rend(); ++it) work.push_back(*it);
   }
@@ -187,13 +208,11 @@ class NodeObject : public ComRefCounted<Interface> {
     *sibling = nullptr;
     auto parent = node_->parent.lock();
     if (!parent) return S_FALSE;
-    auto& list = parent->children;
-    for (size_t i = 0; i + 1 < list.size(); ++i)
-      if (list[i] == node_) {
-        *sibling = NodeObjectFor(list[i + 1]);
-        return S_OK;
-      }
-    return S_FALSE;
+    const auto& list = parent->children;
+    const std::optional<size_t> at = IndexInParent(*node_, list);
+    if (!at || *at + 1 >= list.size()) return S_FALSE;
+    *sibling = NodeObjectFor(list[*at + 1]);
+    return S_OK;
   }
   HRESULT get_parentNode(IXMLDOMNode** parent) override {
     if (!parent) return E_POINTER;
@@ -242,8 +261,7 @@ HRESULT NodeObject<Interface>::raw_appendChild(IXMLDOMNode* child, IXMLDOMNode**
     auto& list = old->children;
     list.erase(std::remove(list.begin(), list.end(), c), list.end());
   }
-  c->parent = node_;
-  node_->children.push_back(c);
+  AppendChild(node_, c);
   if (result) {
     child->AddRef();
     *result = child;

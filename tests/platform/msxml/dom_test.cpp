@@ -87,3 +87,39 @@ TEST(Dom, BadInputIsRefusedCleanly) {
   CLSID clsid;
   EXPECT_EQ(CLSIDFromProgID(L"No.Such.Thing", &clsid), CO_E_CLASSSTRING);
 }
+
+TEST(Dom, SiblingStepsFollowTheChildrenAfterNodesMoveAway) {
+  IXMLDOMDocumentPtr doc = NewDocument();
+  ASSERT_EQ(doc->loadXML(L"<?xml version='1.0'?><r><a/><b/><c/><d/></r>"), VARIANT_TRUE);
+  IXMLDOMElementPtr root = doc->GetdocumentElement();
+  IXMLDOMNodePtr a = root->GetfirstChild();
+  IXMLDOMNodePtr b = a->GetnextSibling();
+  IXMLDOMNodePtr c = b->GetnextSibling();
+  IXMLDOMElementPtr elsewhere = doc->createElement(L"elsewhere");
+  elsewhere->appendChild(b);  // every node after it moves one place up
+  auto names = [](IXMLDOMNodePtr n) {
+    std::wstring out;
+    for (; n; n = n->GetnextSibling()) out += n->GetnodeName().str() + L" ";
+    return out;
+  };
+  EXPECT_EQ(names(root->GetfirstChild()), L"a c d ");
+  EXPECT_EQ(names(c), L"c d ");
+  EXPECT_EQ(names(b), L"b ");
+  root->appendChild(b);
+  EXPECT_EQ(names(a), L"a c d b ");
+}
+
+TEST(Dom, ManySiblingsAreWalkedInOrder) {
+  constexpr int kSiblings = 100000;
+  std::wstring xml = L"<r>";
+  for (int i = 0; i < kSiblings; ++i) xml += L"<s i=\"" + std::to_wstring(i) + L"\"/>";
+  xml += L"</r>";
+  IXMLDOMDocumentPtr doc = NewDocument();
+  ASSERT_EQ(doc->loadXML(xml.c_str()), VARIANT_TRUE);
+  int seen = 0;
+  for (IXMLDOMNodePtr n = doc->GetdocumentElement()->GetfirstChild(); n; n = n->GetnextSibling()) {
+    if (Attr(n, L"i") != std::to_wstring(seen)) break;
+    ++seen;
+  }
+  EXPECT_EQ(seen, kSiblings);
+}
