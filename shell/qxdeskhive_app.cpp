@@ -7,6 +7,7 @@
 #include "core/general_helpers.h"
 #include "core/qx_try_catch.h"
 #include "core/settings.h"
+#include "core/stale_files.h"
 #include "duilib/UIlib.h"
 #include "mfc/afxmsgbox.h"
 #include "msxml/comutil.h"
@@ -33,6 +34,14 @@ void SetChineseLocale() {
 }
 
 }  // namespace
+
+void RemoveLeftoverTemporaryFiles() {
+  if (int removed = RemoveStaleTemporaryFiles(GetUserDataDir())) {
+    CString line;
+    line.Format(L"删除遗留的临时文件 %d 个", removed);
+    WriteRunLog(line, 123);
+  }
+}
 
 bool HaveUserDataFolder() {
   const CString dataDir = GetUserDataDir();
@@ -159,6 +168,7 @@ BOOL CQXDeskhive_WndApp::InitInstance() {
   CoInitialize(nullptr);
   PROCESSENTRY32W entry;
   if (FindRunningInstance(entry)) return FALSE;
+  RemoveLeftoverTemporaryFiles();
   CreateCrashHandler();
   RunMainDialog(this);
   DeleteDownloadDisplayLock();

@@ -40,4 +40,7 @@ void RunMainDialog(CQXDeskhive_WndApp* app);
 // True when the user's data folder is there or could be made; otherwise a message box says that
 // the program cannot start, and the caller ends it without writing anything.
 bool HaveUserDataFolder();
+// Removes what killed runs left half written in the data folder (their temporary files). Only
+// the one running copy calls it: another copy's writes in progress look the same.
+void RemoveLeftoverTemporaryFiles();
 void RunHostDialog(CQXDeskhive_WndApp* app);

@@ -81,13 +81,19 @@ TEST(RunningCopy, ASecondStartRaisesTheFirstAndEnds) {
   fs::create_directories(runtime);
   fs::permissions(runtime, fs::perms::owner_all);
 
+  const fs::path softInfo = home.path() / "Documents" / "Tovrek Files" / "SoftInfo";
+  qxtest::WriteFileBytes(softInfo / ".SoftIndex.xml.tmp-Killed", "left by a killed run");
   Program first(home.path(), runtime);
   ASSERT_GT(first.pid(), 0);
   fs::path socket = runtime / ("QXDeskhive-" + std::to_string(first.pid()) + ".sock");
   ASSERT_TRUE(WaitFor([&] { return fs::exists(socket); }, std::chrono::seconds(30))) << "the first copy listens";
+  EXPECT_FALSE(fs::exists(softInfo / ".SoftIndex.xml.tmp-Killed")) << "the running copy removed what a killed run left";
 
+  // A write in progress of the running copy looks the same: the second copy leaves it alone.
+  qxtest::WriteFileBytes(softInfo / ".SoftIndex.xml.tmp-Inprog", "being written");
   Program second(home.path(), runtime);
   EXPECT_EQ(second.WaitForExit(std::chrono::seconds(30)), 0) << "the second copy ends";
+  EXPECT_TRUE(fs::exists(softInfo / ".SoftIndex.xml.tmp-Inprog"));
   fs::path log = home.path() / "Documents" / "Tovrek Files" / "boxRun.log";
   EXPECT_TRUE(WaitFor([&] { return qxtest::ReadFileBytes(log).find("lpEnumFunc FindWnd,123") != std::string::npos; },
                       std::chrono::seconds(30)))
