@@ -12,18 +12,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/settings.h"
+#include "win32/codepage.h"
+
 namespace {
 
 constexpr char kRequest[] = "activate\n";
 
+// Empty when the user has no runtime folder.
 std::string SocketPathFor(DWORD pid) {
-  return CRunningCopyChannel::RuntimeFolder() + "/QXDeskhive-" + std::to_string(pid) + ".sock";
+  const std::string folder = CRunningCopyChannel::RuntimeFolder();
+  if (folder.empty()) return {};
+  return folder + "/QXDeskhive-" + std::to_string(pid) + ".sock";
 }
 
 bool FillAddress(const std::string& path, sockaddr_un& address) {
   std::memset(&address, 0, sizeof(address));
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) return false;
+  if (path.empty() || path.size() >= sizeof(address.sun_path)) return false;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return true;
 }
@@ -35,18 +41,33 @@ CRunningCopyChannel& CRunningCopyChannel::Instance() {
   return *channel;
 }
 
-std::string CRunningCopyChannel::RuntimeFolder() {
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+std::string CRunningCopyChannel::ChooseRuntimeFolder(const char* xdgRuntime, const std::string& tmpBase,
+                                                     const std::string& home) {
   struct stat st;
-  if (runtime && *runtime && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) return runtime;
-  std::string folder = "/tmp/qxdeskhive-" + std::to_string(getuid());
-  mkdir(folder.c_str(), 0700);
-  return folder;
+  if (xdgRuntime && *xdgRuntime && stat(xdgRuntime, &st) == 0 && S_ISDIR(st.st_mode)) return xdgRuntime;
+  const std::string name = "qxdeskhive-" + std::to_string(getuid());
+  // A shared folder such as /tmp lets any local user make the folder first and hold the lock in
+  // it: only a folder of this user's own, not a link, will do, else one under the home folder.
+  for (const std::string& folder : {tmpBase + "/" + name, home + "/." + name}) {
+    mkdir(folder.c_str(), 0700);  // it may be there already: what counts is what lstat finds
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) continue;
+    if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) continue;
+    return folder;
+  }
+  return {};
+}
+
+std::string CRunningCopyChannel::RuntimeFolder() {
+  const char* home = std::getenv("HOME");
+  return ChooseRuntimeFolder(std::getenv("XDG_RUNTIME_DIR"), "/tmp", home ? home : "");
 }
 
 bool CRunningCopyChannel::AcquireFirstCopyLock() {
   if (m_lockFd >= 0) return true;
-  std::string path = RuntimeFolder() + "/QXDeskhive.lock";
+  const std::string folder = RuntimeFolder();
+  WriteRunLog(CString(L"运行目录: ") + CString(folder.empty() ? L"无" : win32::FromSystemPath(folder).c_str()), 123);
+  if (folder.empty()) return true;  // no folder of this user's own: behave as the only copy
+  std::string path = folder + "/QXDeskhive.lock";
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return true;  // no lock can be had: behave as the only copy, as without a snapshot
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -2,7 +2,7 @@
 // Finding and raising the running copy of the program, per user.
 //
 // The first copy holds an exclusive lock on "QXDeskhive.lock" in the user's runtime folder
-// ($XDG_RUNTIME_DIR, else a private folder under /tmp) for as long as it runs, so exactly one of
+// ($XDG_RUNTIME_DIR, else a private folder under /tmp or the home folder) for as long as it runs, so exactly one of
 // two copies started together goes on. It listens on "QXDeskhive-<pid>.sock" in the same folder;
 // a later start connects to the socket of the copy it found and asks it to show its window.
 
@@ -27,6 +27,10 @@ class CRunningCopyChannel {
   static bool RequestActivation(DWORD pid);
 
   static std::string RuntimeFolder();
+  // $XDG_RUNTIME_DIR when it is a folder; else "<tmpBase>/qxdeskhive-<uid>", else
+  // "<home>/.qxdeskhive-<uid>", whichever is (or could be made) a folder of this user's own, not
+  // a link, private to the user (made 0700); empty when neither is.
+  static std::string ChooseRuntimeFolder(const char* xdgRuntime, const std::string& tmpBase, const std::string& home);
 
  private:
   CRunningCopyChannel() = default;

@@ -9,11 +9,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "shell/running_copy.h"
 #include "tests/support/temp_home.h"
 
 extern char** environ;
@@ -118,6 +120,49 @@ TEST(RunningCopy, ACopyOfAnotherUserFolderDoesNotBlockTheStart) {
       << "the other user's program runs";
   other.Stop();
   first.Stop();
+}
+
+TEST(RunningCopy, TheRuntimeFolderIsOneOfThisUsersOwn) {
+  const std::string name = "qxdeskhive-" + std::to_string(getuid());
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& tmp)> arrange;
+    bool inTmp;  // else under the home folder
+  } cases[] = {
+      {"missing: made", [](const fs::path&) {}, true},
+      {"a folder of this user", [&](const fs::path& tmp) { fs::create_directory(tmp / name); }, true},
+      {"a link to a folder of this user",
+       [&](const fs::path& tmp) {
+         fs::create_directory(tmp / "mine");
+         fs::create_directory_symlink(tmp / "mine", tmp / name);
+       },
+       false},
+      {"a file", [&](const fs::path& tmp) { qxtest::WriteFileBytes(tmp / name, "x"); }, false},
+      {"a folder of another user",
+       [&](const fs::path& tmp) {
+         fs::create_directory(tmp / name);
+         if (chown((tmp / name).c_str(), getuid() + 1, getgid()) != 0) fs::remove(tmp / name);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    qxtest::TempDir tmp, home;
+    c.arrange(tmp.path());
+    if (!c.inTmp && !fs::exists(fs::symlink_status(tmp.path() / name))) continue;  // no chown without root
+    const std::string chosen =
+        CRunningCopyChannel::ChooseRuntimeFolder(nullptr, tmp.path().string(), home.path().string());
+    const fs::path want = c.inTmp ? tmp.path() / name : home.path() / ("." + name);
+    EXPECT_EQ(chosen, want.string()) << c.what;
+    struct stat st {};
+    ASSERT_EQ(lstat(chosen.c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.what;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.what;
+    EXPECT_EQ(st.st_uid, getuid()) << c.what;
+  }
+  qxtest::TempDir runtime;
+  EXPECT_EQ(CRunningCopyChannel::ChooseRuntimeFolder(runtime.path().c_str(), "/nonexistent", "/nonexistent"),
+            runtime.path().string());
+  EXPECT_EQ(CRunningCopyChannel::ChooseRuntimeFolder(nullptr, "/nonexistent", "/nonexistent"), "");
 }
 
 }  // namespace
