@@ -56,3 +56,11 @@ function(qx_tests target)
   set_property(DIRECTORY APPEND PROPERTY LABELS ${ARG_LABELS})
 endfunction()
 
+
+# qx_export_http_socket(<target>)
+# The program exports its CHttpSocket class to the modules it loads (the updater library links
+# against it): the symbols of cmake/http_socket.exports go into the dynamic symbol table.
+function(qx_export_http_socket target)
+  target_link_options(${target} PRIVATE "-Wl,--dynamic-list=${PROJECT_SOURCE_DIR}/cmake/http_socket.exports")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/http_socket.exports)
+endfunction()
