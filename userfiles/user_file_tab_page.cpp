@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/encoding.h"
+#include "core/ole_drop_target.h"
 #include "core/general_helpers.h"
 #include "core/settings.h"
 #include "net/interface2net.h"
@@ -156,10 +157,19 @@ void CUserFile_TabPage::OnNotify(TNotifyUI& msg) {
   if (msg.sType == DUI_MSGTYPE_TIMER) {
     if (msg.wParam == PAGE_LOADING_TIMER_ID) {
       CPageStyleMode::OnTimerNotify(msg, m_pPageStyle);
-    } else if (msg.wParam == USERFILE_UPLOAD_TIMER_ID || msg.wParam == USERFILE_SAVEAS_TIMER_ID) {
+    } else if (msg.wParam == USERFILE_UPLOAD_TIMER_ID || msg.wParam == USERFILE_SAVEAS_TIMER_ID ||
+               msg.wParam == USERFILE_DROP_TIMER_ID) {
       if (Manager()) Manager()->KillTimer(this, static_cast<UINT>(msg.wParam));
-      if (msg.wParam == USERFILE_UPLOAD_TIMER_ID) ChooseUploadFiles();
-      else SaveItemsAs();
+      if (msg.wParam == USERFILE_UPLOAD_TIMER_ID) {
+        ChooseUploadFiles();
+      } else if (msg.wParam == USERFILE_SAVEAS_TIMER_ID) {
+        SaveItemsAs();
+      } else {
+        CStringArray dropped;
+        dropped.Copy(m_droppedFiles);
+        m_droppedFiles.RemoveAll();
+        AddChosenFiles(dropped);
+      }
     }
     return;
   }
@@ -261,6 +271,36 @@ void CUserFile_TabPage::OnResultCommand(UINT id, CCallBakMessage_Base* message) 
 }
 
 // ---- Upload ----
+
+namespace {
+
+// Files of the drag, when the page can take them (a user is logged in and the page is shown).
+bool DraggedFiles(const CUserFile_TabPage& page, COleDropInfo* info, CStringArray* files) {
+  COleDataObject* data = info ? info->m_pDataObject : nullptr;
+  if (!page.m_nLoaded || !data || !data->IsDataAvailable(CF_HDROP) || data->Data().files.empty()) return false;
+  if (files)
+    for (const std::wstring& file : data->Data().files) files->Add(CString(file.c_str()));
+  return true;
+}
+
+}  // namespace
+
+DROPEFFECT CUserFile_TabPage::OnDropEnter(CWnd*, COleDropInfo* pInfo) {
+  return DraggedFiles(*this, pInfo, nullptr) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+DROPEFFECT CUserFile_TabPage::OnDragOver(CWnd*, COleDropInfo* pInfo) {
+  return DraggedFiles(*this, pInfo, nullptr) ? DROPEFFECT_COPY : DROPEFFECT_NONE;
+}
+
+BOOL CUserFile_TabPage::OnDrop(CWnd*, COleDropInfo* pInfo) {
+  CStringArray files;
+  if (!DraggedFiles(*this, pInfo, &files)) return FALSE;
+  // The boxes of the upload must not open inside the drag loop: they come after it.
+  m_droppedFiles.Append(files);
+  if (Manager()) Manager()->SetTimer(this, USERFILE_DROP_TIMER_ID, 1);
+  return TRUE;
+}
 
 void CUserFile_TabPage::ChooseUploadFiles() { AddChosenFiles(ChooseUserFileUploads(m_strLastUploadFolder)); }
 

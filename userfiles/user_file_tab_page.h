@@ -25,6 +25,7 @@ class CLoginUserInfo;
 
 #define USERFILE_UPLOAD_TIMER_ID 12345
 #define USERFILE_SAVEAS_TIMER_ID 12346
+#define USERFILE_DROP_TIMER_ID 12347  // the dropped files are taken after the drag has ended
 #define USERFILE_TIMER_MS 200
 
 // A size in megabytes as the quota bar shows it: "1.5M", "512.0K", "2.0G", "1K", "0".
@@ -52,6 +53,10 @@ class CUserFile_TabPage : public CTabPageBase {
   LRESULT OnLButtonDown(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   LRESULT OnRButtonUp(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
   CString GetPageStyleName() override { return L"OwnFile_Page_State"; }
+  // Files dragged onto the page are uploaded as if chosen in the dialog.
+  DROPEFFECT OnDropEnter(CWnd* pMainDlg, COleDropInfo* pInfo) override;
+  DROPEFFECT OnDragOver(CWnd* pMainDlg, COleDropInfo* pInfo) override;
+  BOOL OnDrop(CWnd* pMainDlg, COleDropInfo* pInfo) override;
 
   void OnResultCommand(UINT id, CCallBakMessage_Base* message);
   void ChooseUploadFiles();
@@ -109,5 +114,6 @@ class CUserFile_TabPage : public CTabPageBase {
   std::weak_ptr<CLoginUserInfo> m_handedUser;  // the record the worker got last
   std::atomic<bool> m_bClosing{false};
   CString m_strLastUploadFolder;
-  HWND m_hFrame = nullptr;  // where the results are posted
+  CStringArray m_droppedFiles;  // waiting for the drop timer
+  HWND m_hFrame = nullptr;      // where the results are posted
 };
