@@ -21,6 +21,7 @@
 namespace {
 
 constexpr UINT kDownloadLogCode = 1000;
+constexpr size_t kWriteGather = 256 * 1024;
 
 struct ThreadStart {
   std::shared_ptr<CSoftDownloadTask> task;
@@ -150,13 +151,26 @@ SoftDownloadResult Download(CSoftDownloadTask& task, HANDLE self) {
 
   const DWORD start = GetTickCount();
   char block[CSoftDownloadTask::kBlockSize];
+  // Receives stay 1024-byte blocks; the file gets them gathered, one write per kWriteGather bytes.
+  std::string gathered;
+  gathered.reserve(kWriteGather);
+  auto flush = [&] {
+    bool ok = gathered.empty() || file->WriteChecked(gathered.data(), static_cast<UINT>(gathered.size()));
+    gathered.clear();
+    return ok;
+  };
   long long received = 0;
   bool complete = false;
+  bool writeFailed = false;
   for (long index = 0; !task.stop->IsStopRequested(); ++index) {
     long want = static_cast<long>(std::min<long long>(CSoftDownloadTask::kBlockSize, size - received));
     long n = http.Receive(block, want);
     if (n <= 0 || task.stop->IsStopRequested()) break;
-    if (!file->WriteChecked(block, static_cast<UINT>(n))) break;
+    gathered.append(block, static_cast<size_t>(n));
+    if (gathered.size() >= kWriteGather && !flush()) {
+      writeFailed = true;
+      break;
+    }
     received += n;
     CString speed;
     bool speedDue = index % 100 == 0;
@@ -164,10 +178,12 @@ SoftDownloadResult Download(CSoftDownloadTask& task, HANDLE self) {
     if (index % 10 == 0 || speedDue)
       SetProgress(task, -1, index % 10 == 0 ? static_cast<int>(received / 1024) : -1, speedDue ? &speed : nullptr);
     if (received >= size) {
-      complete = true;
+      complete = flush();
+      writeFailed = !complete;
       break;
     }
   }
+  if (writeFailed) WriteRunLog(L"下载文件写入失败: " + task.savedPath, kDownloadLogCode);
   if (task.stop->IsStopRequested()) return Finish(task, SoftDownloadResult::kStopped);  // file stays registered
   if (CQXBoxRunSoftInfoOpr* usage = CQXBoxRunSoftInfoOpr::GetInstance()) usage->AddSoftDown(task.id);
   if (!complete) return Finish(task, SoftDownloadResult::kFailed);
