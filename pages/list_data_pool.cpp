@@ -6,16 +6,15 @@
 #include "net/request_manager.h"
 #include "pages/page_requests.h"
 
-bool ParseNewsPage(const CString& reply, CListNodeInfoArray* rows, CUIntArray& keys) {
+bool ParseNewsPage(const CString& reply, std::vector<CListNodeInfo>* rows, CUIntArray& keys) {
   CInterface2Net* net = CInterface2Net::GetInstance();
   if (!net || reply.IsEmpty()) return false;
   CListNodeInfoArray parsed;
   CUIntArray ids;
   bool ok = net->ParseListPageReply(reply, parsed, ids) != 0;
-  if (ok && rows) {
-    rows->Append(parsed);
-  } else {
-    for (CListNodeInfo* row : parsed) delete row;
+  for (CListNodeInfo* row : parsed) {
+    if (ok && rows) rows->push_back(*row);
+    delete row;
   }
   if (ok) keys.Append(ids);
   return ok;
@@ -48,9 +47,16 @@ int CListDataPool::GetPage(int pageNumber, CString& text) {
   return 1;
 }
 
+const std::vector<CListNodeInfo>* CListDataPool::GetPageRows(int pageNumber) const {
+  if (pageNumber < 1 || pageNumber > GetPageCount()) return nullptr;
+  const CListData* page = m_arrPages.GetAt(pageNumber - 1);
+  return page->m_bLoaded ? &page->m_rows : nullptr;
+}
+
 bool CListDataPool::TakeFirstPage(const CString& reply) {
   CUIntArray keys;
-  if (!ParseNewsPage(reply, nullptr, keys)) return false;
+  std::vector<CListNodeInfo> rows;
+  if (!ParseNewsPage(reply, &rows, keys)) return false;
   if (keys.IsEmpty()) keys.Add(0);
   for (CListData* page : m_arrPages) delete page;
   m_arrPages.RemoveAll();
@@ -64,6 +70,7 @@ bool CListDataPool::TakeFirstPage(const CString& reply) {
   }
   m_arrPages.GetAt(0)->m_nPreviousKey = 0;
   m_arrPages.GetAt(0)->m_strText = reply;
+  m_arrPages.GetAt(0)->m_rows = std::move(rows);
   m_arrPages.GetAt(0)->m_bLoaded = 1;
   m_bLoaded = 1;
   return true;
@@ -71,10 +78,12 @@ bool CListDataPool::TakeFirstPage(const CString& reply) {
 
 bool CListDataPool::StorePage(int key, const CString& reply) {
   CUIntArray keys;
-  if (!ParseNewsPage(reply, nullptr, keys)) return false;
+  std::vector<CListNodeInfo> rows;
+  if (!ParseNewsPage(reply, &rows, keys)) return false;
   for (CListData* page : m_arrPages) {
     if (page->m_nKey != key) continue;
     page->m_strText = reply;
+    page->m_rows = rows;
     page->m_bLoaded = 1;
   }
   return true;

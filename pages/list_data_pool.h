@@ -10,8 +10,11 @@
 //
 // UI thread only.
 
+#include <vector>
+
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
+#include "net/list_node_info.h"
 
 class CTabPageBase;
 class CRequestInfo;
@@ -25,6 +28,7 @@ class CListData {
   int m_nPreviousKey = 0;
   CString m_strText;
   int m_bLoaded = 0;
+  std::vector<CListNodeInfo> m_rows;  // the text's rows, parsed once when it came
 };
 
 class CListDataPool {
@@ -38,6 +42,8 @@ class CListDataPool {
   // empty when it is not cached yet (then it has been asked for) or outside the pool's pages.
   int GetPage(int pageNumber, CString& text);
   int GetPageCount() const { return static_cast<int>(m_arrPages.GetSize()); }
+  // The rows of a cached page (1-based); null when it is not cached.
+  const std::vector<CListNodeInfo>* GetPageRows(int pageNumber) const;
   // A first page: the page keys and the first page's text. False when the reply is no news page.
   bool TakeFirstPage(const CString& reply);
   // A later page: stored in every page of that key. False when the reply is no news page.
@@ -79,5 +85,4 @@ class CListDataPoolArray {
 
 // The rows and page keys of a news page reply (keys: 0 followed by the "pageinfo" ids). False,
 // with nothing kept, when the text is no news page.
-class CListNodeInfo;
-bool ParseNewsPage(const CString& reply, CArray<CListNodeInfo*, CListNodeInfo*>* rows, CUIntArray& keys);
+bool ParseNewsPage(const CString& reply, std::vector<CListNodeInfo>* rows, CUIntArray& keys);

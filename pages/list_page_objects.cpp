@@ -38,13 +38,21 @@ struct ParsedRows {
 
 // ---- CListNode ----
 
+// One walk over the row's controls finds all its parts.
+DuiLib::CControlUI* CListNode::TakePart(DuiLib::CControlUI* control, LPVOID data) {
+  auto* node = static_cast<CListNode*>(data);
+  const CString name = control->GetName();
+  if (name == L"index") node->m_pIndex = As<DuiLib::CLabelUI>(control, DUI_CTR_LABEL);
+  else if (name == L"title") node->m_pTitle = As<DuiLib::CLabelUI>(control, DUI_CTR_LABEL);
+  else if (name == L"detail") node->m_pDetail = As<DuiLib::CLabelUI>(control, DUI_CTR_LABEL);
+  else if (name == L"newoption") node->m_pNewMark = control;
+  else if (name == L"arrowoption") node->m_pArrow = As<DuiLib::COptionUI>(control, DUI_CTR_OPTION);
+  else if (name == L"detailbutton") node->m_pDetailButton = control;
+  return nullptr;  // on to the next control
+}
+
 void CListNode::FindControls() {
-  m_pIndex = As<DuiLib::CLabelUI>(Find(m_pRoot, L"index"), DUI_CTR_LABEL);
-  m_pTitle = As<DuiLib::CLabelUI>(Find(m_pRoot, L"title"), DUI_CTR_LABEL);
-  m_pDetail = As<DuiLib::CLabelUI>(Find(m_pRoot, L"detail"), DUI_CTR_LABEL);
-  m_pNewMark = Find(m_pRoot, L"newoption");
-  m_pArrow = As<DuiLib::COptionUI>(Find(m_pRoot, L"arrowoption"), DUI_CTR_OPTION);
-  m_pDetailButton = Find(m_pRoot, L"detailbutton");
+  if (m_pRoot) m_pRoot->FindControl(&CListNode::TakePart, this, UIFIND_ALL);
 }
 
 void CListNode::Select() {
@@ -58,6 +66,14 @@ void CListNode::Select() {
     if (m_pArrow) m_pArrow->Selected(false, false);
     m_bCollapsed = true;
   }
+}
+
+void CListNode::ResetParts() {
+  if (m_pTitle) m_pTitle->SetFont(-1);
+  if (m_pArrow) m_pArrow->Selected(false, false);
+  ShowPart(kPartArrow, false);
+  ShowPart(kPartNewMark, false);
+  ShowPart(kPartDetailButton, true);
 }
 
 DuiLib::CControlUI* CListNode::PartControl(int part) const {
@@ -165,8 +181,11 @@ void CListPageTab::BuildRows(int first, int current, bool keepLeftLayout) {
 }
 
 void CListPageTab::AddRow(const CListNodeInfo& info, int number, LPCTSTR skin, bool newMarks, const CString& hotKey) {
-  DuiLib::CControlUI* root = m_pOpr->BuildSkin(skin);
+  DuiLib::CControlUI* root = m_pOpr->TakeRow(skin);
   if (!root) return;
+  // A row may come back from an earlier page: everything about it is set here.
+  root->SetFixedHeight(kCollapsedRowHeight);
+  if (auto* item = static_cast<DuiLib::IListItemUI*>(root->GetInterface(DUI_CTR_LISTITEM))) item->Select(false);
   if (!m_pList || !m_pList->Add(root)) {
     delete root;
     return;
@@ -174,6 +193,7 @@ void CListPageTab::AddRow(const CListNodeInfo& info, int number, LPCTSTR skin, b
   auto* node = new CListNode;
   root->SetTag(reinterpret_cast<UINT_PTR>(node));
   node->AttachControl(root);
+  node->ResetParts();
   CString index;
   index.Format(L"%d", number);
   node->SetPartText(CListNode::kTextIndex, index);
@@ -188,8 +208,6 @@ void CListPageTab::AddRow(const CListNodeInfo& info, int number, LPCTSTR skin, b
   }
   node->m_nId = info.m_nId;
   node->m_bPush = info.m_nPush == 1 ? 1 : 0;
-  node->ShowPart(CListNode::kPartNewMark, false);
-  node->ShowPart(CListNode::kPartArrow, false);
   if (newMarks) {
     if (node->m_bPush) {
       if (IsUnreadNewsId(info.m_nId)) node->ShowPart(CListNode::kPartNewMark, true);
@@ -204,14 +222,15 @@ void CListPageTab::AddRow(const CListNodeInfo& info, int number, LPCTSTR skin, b
 void CListPageTab::BuildNewsRows(int page) {
   m_pOpr->ClearRows(m_pList);
   if (!m_pPools) return;
+  CListDataPool* pool = m_pPools->FindPool(GetTabText());
+  if (!pool) return;
   CString text;
-  m_pPools->GetPageByName(GetTabText(), page, text);
-  if (CListDataPool* pool = m_pPools->FindPool(GetTabText())) m_nPageCount = pool->GetPageCount();
-  ParsedRows parsed;
-  CUIntArray keys;
-  if (text.IsEmpty() || !ParseNewsPage(text, &parsed.rows, keys)) return;
+  m_pPools->GetPageByName(GetTabText(), page, text);  // asks for the page when it is not cached
+  m_nPageCount = pool->GetPageCount();
+  const std::vector<CListNodeInfo>* rows = pool->GetPageRows(page);
+  if (!rows) return;
   int number = FirstRowNumber(page);
-  for (CListNodeInfo* row : parsed.rows) AddRow(*row, number++, L"Question_Page_Row.xml", true, CString());
+  for (const CListNodeInfo& row : *rows) AddRow(row, number++, L"Question_Page_Row.xml", true, CString());
 }
 
 void CListPageTab::ShowListOrNoMatch(bool list) {
@@ -260,37 +279,47 @@ void CListPageTab::BuildSearchRows(int page) {
 }
 
 void CListPageTab::BuildPageBar() {
-  DeleteTaggedChildren<CChangeButtonControl>(m_pPageBar);
-  if (!m_pPageBar || m_nPageCount <= 0) return;
-  int n = PageBarButtonCount(m_nPageCount);
-  for (int i = 0; i < n; ++i) {
-    DuiLib::CControlUI* root = m_pOpr->BuildSkin(L"Question_Page_ChangeButton.xml");
-    if (!root) return;
-    if (!m_pPageBar->Add(root)) {
-      delete root;
-      return;
+  if (!m_pPageBar) return;
+  const int n = m_nPageCount > 0 ? PageBarButtonCount(m_nPageCount) : 0;
+  // The buttons depend on the page count only; a bar of the right size is filled again.
+  if (m_pPageBar->GetCount() != n) {
+    DeleteTaggedChildren<CChangeButtonControl>(m_pPageBar);
+    for (int i = 0; i < n; ++i) {
+      DuiLib::CControlUI* root = m_pOpr->BuildSkin(L"Question_Page_ChangeButton.xml");
+      if (!root) return;
+      if (!m_pPageBar->Add(root)) {
+        delete root;
+        return;
+      }
+      auto* button = new CChangeButtonControl;
+      root->SetTag(reinterpret_cast<UINT_PTR>(button));
+      button->AttachControl(root);
+      DuiLib::COptionUI* option = button->GetOption();
+      if (!option) continue;
+      option->SetGroup(L"");
+      if (i == 0 || i == n - 1) {
+        option->SetText(i == 0 ? L"<" : L">");
+        option->SetSelectedTextColor(0);
+        option->SetHotImage(L"");
+        option->SetPushedImage(L"");
+        option->SetSelectedImage(L"");
+        option->SetGroup(L"arrowbutton");
+      }
     }
-    auto* button = new CChangeButtonControl;
-    root->SetTag(reinterpret_cast<UINT_PTR>(button));
-    button->AttachControl(root);
-    DuiLib::COptionUI* option = button->GetOption();
+  }
+  for (int i = 0; i < m_pPageBar->GetCount(); ++i) {
+    DuiLib::CControlUI* root = m_pPageBar->GetItemAt(i);
+    DuiLib::COptionUI* option = reinterpret_cast<CChangeButtonControl*>(root->GetTag())->GetOption();
     if (!option) continue;
-    option->SetGroup(L"");
     if (i == 0 || i == n - 1) {
-      option->SetText(i == 0 ? L"<" : L">");
-      option->SetSelectedTextColor(0);
-      option->SetHotImage(L"");
-      option->SetPushedImage(L"");
-      option->SetSelectedImage(L"");
-      option->SetGroup(L"arrowbutton");
-      if (m_nPageCount == 1) root->SetVisible(false);
+      root->SetVisible(m_nPageCount != 1);
       continue;
     }
     int number = m_nFirstNumber + i - 1;
     CString text;
     text.Format(L"%d", number);
     option->SetText(text);
-    if (number == m_nCurrentPage) option->Selected(true, false);
+    option->Selected(number == m_nCurrentPage, false);
   }
 }
 

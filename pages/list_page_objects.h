@@ -61,6 +61,8 @@ class CListNode : public CListPageBase {
   ~CListNode() override = default;
   void Select() override;  // toggles expanded (135 px, arrow selected) and collapsed (32 px)
   void FindControls() override;
+  // The collapsed look of a new row: plain title, arrow and new mark hidden, details button shown.
+  void ResetParts();
 
   // Sets a part's text. Server text is always shown as text; with a hot key each of its words
   // (split at blanks) is painted in the hot colour.
@@ -77,6 +79,7 @@ class CListNode : public CListPageBase {
 
  private:
   DuiLib::CControlUI* PartControl(int part) const;
+  static DuiLib::CControlUI* TakePart(DuiLib::CControlUI* control, LPVOID data);
   DuiLib::CLabelUI* m_pIndex = nullptr;
   DuiLib::CLabelUI* m_pTitle = nullptr;
   DuiLib::CLabelUI* m_pDetail = nullptr;

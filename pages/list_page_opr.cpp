@@ -15,13 +15,39 @@
 
 struct CListPageOpr::SkinCache {
   std::map<CString, std::unique_ptr<DuiLib::CDialogBuilder>> builders;
+  // The page's own controls live as long as the page: each is looked up once.
+  std::map<CString, DuiLib::CControlUI*> controls;
+  // Rows taken off the list, by skin, kept to be filled again (owned here while off the list).
+  std::map<CString, std::vector<DuiLib::CControlUI*>> spareRows;
+  ~SkinCache() {
+    for (auto& [skin, rows] : spareRows)
+      for (DuiLib::CControlUI* row : rows) delete row;
+  }
 };
 
 namespace {
 
+constexpr size_t kMaxSpareRows = 2 * kRowsPerPage;
+
+// Forgets the row's controls in their window (hover, click, focus, timers), then the window.
+DuiLib::CControlUI* ReapControl(DuiLib::CControlUI* control, LPVOID data) {
+  static_cast<DuiLib::CPaintManagerUI*>(data)->ReapObjects(control);
+  return nullptr;
+}
+
 template <class T>
 T* As(DuiLib::CControlUI* control, LPCTSTR iface) {
   return control ? static_cast<T*>(control->GetInterface(iface)) : nullptr;
+}
+
+// Takes the row off the list without destroying it.
+void Detach(DuiLib::CContainerUI* list, DuiLib::CControlUI* row) {
+  auto* owner = As<DuiLib::CListUI>(list, DUI_CTR_LIST);
+  DuiLib::CContainerUI* body = owner ? owner->GetList() : list;
+  bool autoDestroy = body->IsAutoDestroy();
+  body->SetAutoDestroy(false);
+  list->Remove(row);
+  body->SetAutoDestroy(autoDestroy);
 }
 
 }  // namespace
@@ -39,8 +65,12 @@ CListPageOpr::~CListPageOpr() {
 DuiLib::CPaintManagerUI* CListPageOpr::GetManager() const { return m_pPage ? m_pPage->GetManager() : nullptr; }
 
 DuiLib::CControlUI* CListPageOpr::FindPageControl(LPCTSTR name) const {
+  auto known = m_skins->controls.find(CString(name));
+  if (known != m_skins->controls.end()) return known->second;
   DuiLib::CPaintManagerUI* manager = GetManager();
-  return manager ? manager->FindSubControlByName(m_pPage, name) : nullptr;
+  DuiLib::CControlUI* control = manager ? manager->FindSubControlByName(m_pPage, name) : nullptr;
+  if (control) m_skins->controls.emplace(CString(name), control);
+  return control;
 }
 
 DuiLib::CControlUI* CListPageOpr::BuildSkin(LPCTSTR file) {
@@ -67,7 +97,36 @@ void CListPageOpr::ForgetRows() {
 
 void CListPageOpr::ClearRows(DuiLib::CContainerUI* list) {
   ForgetRows();
-  DeleteTaggedChildren<CListNode>(list);
+  if (!list) return;
+  // Rows built from a row skin are taken off the list whole and kept for the next page; building
+  // a row from its skin costs far more than filling it again.
+  std::vector<DuiLib::CControlUI*> kept;
+  for (int i = 0; i < list->GetCount(); ++i) {
+    DuiLib::CControlUI* row = list->GetItemAt(i);
+    delete reinterpret_cast<CListNode*>(row->GetTag());
+    row->SetTag(0);
+    auto& spare = m_skins->spareRows[row->GetUserData()];
+    if (!row->GetUserData().IsEmpty() && spare.size() < kMaxSpareRows) kept.push_back(row);
+  }
+  for (DuiLib::CControlUI* row : kept) {
+    if (DuiLib::CPaintManagerUI* manager = row->GetManager()) row->FindControl(&ReapControl, manager, UIFIND_ALL);
+    Detach(list, row);
+    row->SetManager(nullptr, nullptr, false);
+    m_skins->spareRows[row->GetUserData()].push_back(row);
+  }
+  list->RemoveAll();
+}
+
+DuiLib::CControlUI* CListPageOpr::TakeRow(LPCTSTR skin) {
+  auto& spare = m_skins->spareRows[CString(skin)];
+  if (!spare.empty()) {
+    DuiLib::CControlUI* row = spare.back();
+    spare.pop_back();
+    return row;
+  }
+  DuiLib::CControlUI* row = BuildSkin(skin);
+  if (row) row->SetUserData(skin);
+  return row;
 }
 
 CListNode* CListPageOpr::FindRow(DuiLib::CControlUI* control) const {

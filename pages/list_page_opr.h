@@ -61,6 +61,9 @@ class CListPageOpr {
   CListNode* FindRow(DuiLib::CControlUI* control) const;
   // A row or page-bar skin, built from the skin file once and then copied from memory.
   DuiLib::CControlUI* BuildSkin(LPCTSTR file);
+  // A row of that skin: one taken off the list before, or a new one. Its parts keep what the
+  // last page gave them, so the caller sets every one of them.
+  DuiLib::CControlUI* TakeRow(LPCTSTR skin);
 
   CListPageTab* GetCurrentTab() const { return m_pCurrentTab; }
   bool HasTabs() const { return m_pTabBar && m_pTabBar->GetCount() > 0; }
@@ -86,5 +89,5 @@ class CListPageOpr {
   std::unique_ptr<CQuesDataManager> m_pQuestions;
   CTabPageBase* m_pPage;
   struct SkinCache;
-  std::unique_ptr<SkinCache> m_skins;
+  std::unique_ptr<SkinCache> m_skins;  // also the page's named controls, found once
 };

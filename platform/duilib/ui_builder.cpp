@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 #include "duilib/ui_attributes.h"
 #include "duilib/ui_container.h"
@@ -13,7 +14,19 @@
 namespace DuiLib {
 namespace {
 
-CDuiString Wide(const char* utf8) { return CDuiString(win32::Utf8ToWide(utf8 ? utf8 : "")); }
+// Skin names and attributes are mostly ASCII: those are widened as they are, the rest decoded.
+CDuiString Wide(const char* utf8) {
+  if (!utf8) return CDuiString();
+  wchar_t buffer[256];
+  size_t n = 0;
+  for (const char* p = utf8; *p; ++p, ++n) {
+    if (static_cast<unsigned char>(*p) >= 0x80 || n + 1 == std::size(buffer))
+      return CDuiString(win32::Utf8ToWide(utf8));
+    buffer[n] = static_cast<wchar_t>(*p);
+  }
+  buffer[n] = L'\0';
+  return CDuiString(buffer);
+}
 
 bool Same(const pugi::xml_node& node, const char* name) { return std::strcmp(node.name(), name) == 0; }
 

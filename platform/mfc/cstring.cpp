@@ -64,20 +64,11 @@ std::wstring TranslateWideFormat(const wchar_t* format) {
     if (!*p) break;
     wchar_t conv = *p++;
     switch (conv) {
-      case L's':
-        out += size == Size::Narrow ? L"s" : L"ls";
-        break;
-      case L'S':
-        out += size == Size::Wide ? L"ls" : L"s";
-        break;
-      case L'c':
-        out += size == Size::Narrow ? L"c" : L"lc";
-        break;
-      case L'C':
-        out += size == Size::Wide ? L"lc" : L"c";
-        break;
-      default:
-        out.push_back(conv);
+      case L's': out += size == Size::Narrow ? L"s" : L"ls"; break;
+      case L'S': out += size == Size::Wide ? L"ls" : L"s"; break;
+      case L'c': out += size == Size::Narrow ? L"c" : L"lc"; break;
+      case L'C': out += size == Size::Wide ? L"lc" : L"c"; break;
+      default: out.push_back(conv);
     }
   }
   return out;
@@ -369,7 +360,14 @@ CString operator+(const CString& a, wchar_t b) { return CString(a.str() + b); }
 CString operator+(wchar_t a, const CString& b) { return CString(a + b.str()); }
 
 bool operator==(const CString& a, const CString& b) { return a.str() == b.str(); }
-bool operator==(const CString& a, const wchar_t* b) { return a.str() == (b ? b : L""); }
+// Compared in one pass that stops at the first difference, without measuring `b` first.
+bool operator==(const CString& a, const wchar_t* b) {
+  if (!b) return a.IsEmpty();
+  const std::wstring& text = a.str();
+  for (size_t i = 0; i < text.size(); ++i)
+    if (b[i] != text[i] || b[i] == L'\0') return false;
+  return b[text.size()] == L'\0';
+}
 bool operator==(const wchar_t* a, const CString& b) { return b == a; }
 bool operator!=(const CString& a, const CString& b) { return !(a == b); }
 bool operator!=(const CString& a, const wchar_t* b) { return !(a == b); }

@@ -54,12 +54,19 @@ TEST_F(NewsPage, PagesAreFetchedOnceAndShownTwelveAtATime) {
   EXPECT_EQ(U(Find(page_, L"news_total")->GetText()), "3");
   EXPECT_TRUE(Find(page_, L"news_changetext")->IsVisible());
 
+  Notify(page_, Row(0), DUI_MSGTYPE_ITEMCLICK);  // expanded, then its page goes
   Notify(page_, BarButton("2"));
   Serve();
   sent = TakeSent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].data["newsid"].asInt(), 116);  // the second page key of the first reply
   EXPECT_EQ(U(RowPart(0, L"index")->GetText()), "13");
+  for (int i = 0; i < 12; ++i) {  // rows of the new page start collapsed, whatever the old ones were
+    EXPECT_EQ(Row(i)->GetFixedHeight(), 32) << i;
+    EXPECT_FALSE(
+        static_cast<DuiLib::COptionUI*>(RowPart(i, L"arrowoption")->GetInterface(DUI_CTR_OPTION))->IsSelected());
+    EXPECT_TRUE(RowPart(i, L"detailbutton")->IsVisible()) << i;
+  }
   EXPECT_EQ(PageBar(page_, L"NewsPage_ChangeButton"), "< 1 [2] 3 >");
 
   Notify(page_, BarButton("1"));  // cached: nothing is sent
