@@ -62,6 +62,17 @@ bool ConfirmDragOutDeletion(const COwnSoft_ItemBase* item) {
 
 }  // namespace
 
+// ---- Drag images ----
+
+void CDragImageUI::SetPos(RECT rc, bool needInvalidate) {
+  CControlUI::SetPos(rc, needInvalidate);
+  if (m_pTile) m_pTile->SetPos(rc, false);
+}
+
+void CDragImageUI::DoPostPaint(HDC hDC, const RECT& rcPaint) {
+  if (m_pTile) m_pTile->DoPaint(hDC, rcPaint);
+}
+
 // ---- Starting a drag ----
 
 LRESULT COwnSoft_TabPage::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
@@ -155,6 +166,7 @@ DROPEFFECT COwnSoft_TabPage::OnDropEnter(CWnd*, COleDropInfo* pInfo) {
   OutputDebugStringW(L"COwnSoft_TabPage::OnDropEnter(CWnd * pMainDlg,COleDropInfo* pInfo) \r\n");
   if (!m_bInternalDrag) DiscardDragList();  // left over from a drag from outside that never dropped
   m_strDropRefusal.Empty();
+  m_bDroppedFilesSeen = 0;
   if (m_arrDragList.IsEmpty()) TakeDroppedFiles(pInfo);
   CreateDragImages();
   m_bLeftDesktop = 0;
@@ -165,6 +177,12 @@ DROPEFFECT COwnSoft_TabPage::OnDropEnter(CWnd*, COleDropInfo* pInfo) {
 DROPEFFECT COwnSoft_TabPage::OnDragOver(CWnd*, COleDropInfo* pInfo) {
   if (!pInfo) return 0;
   const POINT pt = pInfo->m_point;
+  if (!m_bInternalDrag && !m_bDroppedFilesSeen && m_arrDragList.IsEmpty()) {
+    // The file manager's list may come only after the drag came in (XDND hands it over on
+    // request): it is taken when it is there.
+    TakeDroppedFiles(pInfo);
+    CreateDragImages();
+  }
   if (!m_opr.IsInPageArea(pt) || m_arrDragList.IsEmpty()) return 0;
   if (pt.x == m_ptLastDrag.x && pt.y == m_ptLastDrag.y) return 1;
   m_ptLastDrag = pt;
@@ -235,7 +253,7 @@ LRESULT COwnSoft_TabPage::OnDropLeaver(CWnd* pMainDlg) {
   }
   m_strDropRefusal.Empty();
   m_bLeftDesktop = 1;
-  if (m_bInternalDrag) m_opr.RemoveItems(items);
+  m_opr.RemoveItems(items);  // also a new program that a rest had placed
   return 0;
 }
 
@@ -289,12 +307,14 @@ void COwnSoft_TabPage::CreateDragImages() {
   if (!manager) return;
   for (CQXDropInfo* entry : m_arrDragList) {
     if (entry->m_pImage) continue;
-    CControlUI* image = CreateItemTile(manager);
-    if (!image) continue;
+    CControlUI* tile = CreateItemTile(manager);
+    if (!tile) continue;
+    tile->SetManager(manager, nullptr, true);
+    auto* image = new CDragImageUI(tile);
     image->SetFloat(true);
     image->SetManager(manager, nullptr, true);
     image->SetPos(RECT{0, 0, COwnSoft_PageOpr::kTileSize, COwnSoft_PageOpr::kTileSize});
-    if (auto* box = static_cast<CContainerUI*>(image->GetInterface(DUI_CTR_CONTAINER)))
+    if (auto* box = static_cast<CContainerUI*>(tile->GetInterface(DUI_CTR_CONTAINER)))
       if (CControlUI* part = box->GetItemAt(0))
         if (auto* button = static_cast<CButtonExUI*>(part->GetInterface(DUI_CTR_BUTTONEX))) {
           button->SetText(entry->m_pItem->m_strName.GetString());
@@ -325,10 +345,13 @@ void COwnSoft_TabPage::RemoveDragImage(CQXDropInfo* entry) {
   entry->m_pImage = nullptr;
 }
 
+// Entries of a drag from outside that never dropped: their new programs go, also one that a
+// rest had already placed on the page.
 void COwnSoft_TabPage::DiscardDragList() {
   for (CQXDropInfo* entry : m_arrDragList) {
     RemoveDragImage(entry);
-    if (!m_opr.PlaceOf(entry->m_pItem)) delete entry->m_pItem;  // a new program that never dropped
+    if (!m_opr.PlaceOf(entry->m_pItem)) delete entry->m_pItem;
+    else if (!entry->m_strDroppedFile.IsEmpty()) m_opr.RemoveItem(entry->m_pItem);
     delete entry;
   }
   m_arrDragList.RemoveAll();
@@ -341,6 +364,7 @@ int COwnSoft_TabPage::TakeDroppedFiles(COleDropInfo* info) {
   if (!data || !data->IsDataAvailable(CF_HDROP)) return 0;
   const auto& files = data->Data().files;
   if (files.empty()) return 1;
+  m_bDroppedFilesSeen = 1;
   const CString file(files.front().c_str());  // the first file only, whole however long
   const CString runPath = RunPathOf(file);
   m_strDropRefusal = CheckNewProgram(m_opr, runPath);
@@ -360,10 +384,11 @@ int COwnSoft_TabPage::TakeDroppedFiles(COleDropInfo* info) {
 // the desktop may have changed since the drag came in. False (item deleted) when refused.
 bool COwnSoft_TabPage::PlaceDroppedProgram(CQXDropInfo* entry) {
   auto* item = static_cast<COwnSoft_SoftInfo*>(entry->m_pItem);
-  const CString refusal = CheckNewProgram(m_opr, item->m_record.RunPath);
+  const CString refusal = CheckNewProgram(m_opr, item->m_record.RunPath, item);
   if (!refusal.IsEmpty()) {
+    if (m_opr.PlaceOf(item)) m_opr.RemoveItem(item);  // it rested on the page: off it, and deleted
+    else delete item;
     InformUser(refusal);
-    delete item;
     return false;
   }
   CString iconName, name;

@@ -6,6 +6,23 @@
 #include "duilib/UIlib.h"
 #include "soft/desktop_items.h"
 
+// The floating picture of a dragged item: a tile of its own, painted over the page from the
+// paint manager's post-paint list wherever the drag puts it. Owns its tile.
+class CDragImageUI : public DuiLib::CControlUI {
+ public:
+  explicit CDragImageUI(DuiLib::CControlUI* tile) : m_pTile(tile) {}
+  ~CDragImageUI() override { delete m_pTile; }
+  CDragImageUI(const CDragImageUI&) = delete;
+  CDragImageUI& operator=(const CDragImageUI&) = delete;
+
+  void SetPos(RECT rc, bool needInvalidate = true) override;
+  void DoPostPaint(HDC hDC, const RECT& rcPaint) override;
+  DuiLib::CControlUI* GetTile() const { return m_pTile; }
+
+ private:
+  DuiLib::CControlUI* m_pTile;
+};
+
 class CQXDropInfo {
  public:
   CQXDropInfo(COwnSoft_ItemBase* item, DuiLib::CControlUI* image) : m_pItem(item), m_pImage(image) {}

@@ -13,6 +13,8 @@ using namespace DuiLib;
 
 namespace {
 
+constexpr wchar_t kNoIconPicture[] = L"SoftLogIcon.png";
+
 bool EndsWithIco(const CString& name) { return name.GetLength() >= 4 && name.Right(4).CompareNoCase(L".ico") == 0; }
 
 CControlUI* TilePart(CControlUI* tile, int index) {
@@ -125,7 +127,11 @@ int COwnSoft_SoftInfo::LoadFromXml(IXMLDOMDocument*, IXMLDOMNode* element) {
   if (r.SoftType == kUserSoftType) {
     CString iconName, baseName;
     MakeSoftIconFile(r.RunPath, iconName, baseName);
-    r.IconPath = iconName;
+    // A program without an icon of its own keeps the one made when it was added (from its
+    // shortcut or desktop entry) instead of falling back to the skin's picture.
+    const bool keepStored = iconName == kNoIconPicture && EndsWithIco(r.IconPath) && IsPlainFileName(r.IconPath) &&
+                            IsExistingFile(GetOwnIconDir() + r.IconPath);
+    if (!keepStored) r.IconPath = iconName;
   }
   SetName(GetDisplayName(this));
   CString path;

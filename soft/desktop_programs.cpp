@@ -45,8 +45,9 @@ bool IsProgramName(const CString& path) {
 
 }  // namespace
 
-CString CheckNewProgram(const COwnSoft_PageOpr& opr, const CString& runPath) {
-  if (opr.FindByRunPath(runPath)) return L"软件图标已存在!";
+CString CheckNewProgram(const COwnSoft_PageOpr& opr, const CString& runPath, const COwnSoft_ItemBase* self) {
+  const COwnSoft_SoftInfo* found = opr.FindByRunPath(runPath);
+  if (found && found != self) return L"软件图标已存在!";
   if (!IsProgramName(runPath)) return L"该文件格式不支持，现只支持软件程序图标.";
   if (!IsReadableRegularFile(runPath)) return L"无法读取该程序文件，没有添加。";
   return CString();

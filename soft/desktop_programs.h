@@ -9,7 +9,9 @@
 // Empty when the program at `runPath` may be added; else the text that says why not: it is on
 // the desktop already, it is no program, or it cannot be read as a regular file. Looks only, so
 // it may run while a drag merely passes over the window.
-CString CheckNewProgram(const COwnSoft_PageOpr& opr, const CString& runPath);
+// `self` is the item being checked when it already sits on the desktop (placed there while the
+// drag rested): it does not count as the same program.
+CString CheckNewProgram(const COwnSoft_PageOpr& opr, const CString& runPath, const COwnSoft_ItemBase* self = nullptr);
 // CheckNewProgram with its refusal shown in the information box; 1 when the file may be added.
 int ValidateNewProgram(const COwnSoft_PageOpr& opr, const CString& runPath);
 

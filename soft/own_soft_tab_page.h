@@ -132,7 +132,8 @@ class COwnSoft_TabPage : public CTabPageBase {
   POINT m_ptPress{};
   int m_bPressed = 0;
   POINT m_ptLastPointer{};
-  CString m_strDropRefusal;  // why the file being dragged in cannot be added
+  CString m_strDropRefusal;     // why the file being dragged in cannot be added
+  int m_bDroppedFilesSeen = 0;  // the drag from outside has shown its file list
   POINT m_ptMenu{};
   HANDLE m_hUnpackThread = nullptr;
   std::shared_ptr<CPushWebUnpackJob> m_pPushWebJob;

@@ -69,7 +69,10 @@ TEST_F(FileDrop, TheFirstProgramLandsWithItsIconMadeOnlyOnTheDrop) {
   EXPECT_EQ(page_->GetDragList().GetSize(), 1);
   EXPECT_FALSE(IconFileExists(L"a.ico"));  // hovering writes nothing
   EXPECT_TRUE(prompts_.told.empty());
+  page_->OnDragTimer(kRearrangeTimerId);  // resting: the new item already takes its place
+  EXPECT_EQ(Names(opr().m_arrPages[0]), std::vector<std::string>{"a"});
   LetGo();
+  EXPECT_TRUE(prompts_.told.empty());  // it is not "already on the desktop" because of itself
   EXPECT_EQ(Names(opr().m_arrPages[0]), std::vector<std::string>{"a"});
   EXPECT_TRUE(IconFileExists(L"a.ico"));
   auto* item = static_cast<COwnSoft_SoftInfo*>(opr().m_arrPages[0]->GetItems()[0]);
@@ -115,8 +118,12 @@ TEST_F(FileDrop, TenThousandFilesTakeTheFirstAndADragThatNeverDroppedIsForgotten
   many[0] = File("first.exe", pe_);
   EXPECT_EQ(DragIn(many), 1u);
   ASSERT_EQ(page_->GetDragList().GetSize(), 1);
-  // It leaves without a drop; the next drag discards that entry (its new item with it).
+  page_->OnDragTimer(kRearrangeTimerId);  // it rests on the page
+  EXPECT_EQ(Names(opr().m_arrPages[0]), std::vector<std::string>{"first"});
+  // It leaves without a drop; the next drag discards that entry (its new item with it, also
+  // from the page where the rest had put it).
   DragIn({File("second.exe", pe_)});
+  EXPECT_TRUE(opr().m_arrPages[0]->GetItems().empty());
   ASSERT_EQ(page_->GetDragList().GetSize(), 1);
   LetGo();
   EXPECT_EQ(Names(opr().m_arrPages[0]), std::vector<std::string>{"second"});
