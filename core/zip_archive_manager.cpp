@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "core/settings.h"
@@ -58,28 +59,78 @@ bool FindClash(const fs::path& from, const fs::path& to, std::string& clash) {
   return false;
 }
 
-// Moves every entry of `from` into `to`; a file replaces the file of the same name, a folder is
-// merged into the folder of the same name.
-bool MergeInto(const fs::path& from, const fs::path& to, std::string& error) {
-  std::error_code ec;
-  for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-    fs::path source = it->path();
-    fs::path target = to / source.filename();
-    if (KindOf(target) == Kind::Folder && KindOf(source) == Kind::Folder) {
-      if (!MergeInto(source, target, error)) return false;
-      continue;
-    }
-    if (std::rename(source.c_str(), target.c_str()) != 0) {
-      error = target.string() + ": " + std::strerror(errno);
-      return false;
-    }
+// Moves the unpacked tree into the target as one change: a file replaces the file of the same
+// name (which is first set aside), a folder is merged into the folder of the same name, and every
+// move is noted. When one move fails, the noted ones are taken back in reverse order, so that the
+// target holds exactly what it held before.
+class Merge {
+ public:
+  explicit Merge(fs::path setAside) : setAside_(std::move(setAside)) {}
+  ~Merge() {
+    std::error_code ec;
+    fs::remove_all(setAside_, ec);  // after a success: the replaced files; after a failure: empty
   }
-  if (ec) {
-    error = from.string() + ": " + ec.message();
+  Merge(const Merge&) = delete;
+  Merge& operator=(const Merge&) = delete;
+
+  bool Into(const fs::path& from, const fs::path& to, std::string& error) {
+    if (MoveAll(from, to, error)) return true;
+    Undo();
     return false;
   }
-  return true;
-}
+
+ private:
+  struct Move {
+    fs::path source;
+    fs::path target;
+    fs::path replaced;  // where the target's old file was set aside; empty when there was none
+  };
+
+  bool MoveAll(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+      fs::path source = it->path();
+      fs::path target = to / source.filename();
+      const Kind targetKind = KindOf(target);
+      if (targetKind == Kind::Folder && KindOf(source) == Kind::Folder) {
+        if (!MoveAll(source, target, error)) return false;
+        continue;
+      }
+      Move move{source, target, {}};
+      if (targetKind != Kind::Missing) {
+        move.replaced = setAside_ / std::to_string(moves_.size());
+        if (std::rename(target.c_str(), move.replaced.c_str()) != 0) {
+          error = target.string() + ": " + std::strerror(errno);
+          return false;
+        }
+      }
+      if (std::rename(source.c_str(), target.c_str()) != 0) {
+        error = target.string() + ": " + std::strerror(errno);
+        if (!move.replaced.empty()) std::rename(move.replaced.c_str(), target.c_str());
+        return false;
+      }
+      moves_.push_back(std::move(move));
+    }
+    if (ec) {
+      error = from.string() + ": " + ec.message();
+      return false;
+    }
+    return true;
+  }
+
+  void Undo() {
+    for (auto it = moves_.rbegin(); it != moves_.rend(); ++it) {
+      // The old file goes back over the new one; a new entry goes back into the unpacked tree.
+      const bool back = it->replaced.empty() ? std::rename(it->target.c_str(), it->source.c_str()) == 0
+                                             : std::rename(it->replaced.c_str(), it->target.c_str()) == 0;
+      if (!back) WriteRunLog(CString(L"解压回退失败:") + win32::Utf8ToWide(it->target.string()).c_str(), kRunLogCode);
+    }
+    moves_.clear();
+  }
+
+  fs::path setAside_;
+  std::vector<Move> moves_;
+};
 
 // Removes the temporary folder on every way out.
 class TempFolder {
@@ -164,7 +215,18 @@ int CZipArchiveManager::UnzipAll(LPCWSTR archivePath, LPCWSTR targetFolder) {
     return 0;
   }
   std::string problem;
-  if (FindClash(temp.path(), into, problem) || !MergeInto(temp.path(), into, problem)) {
+  if (FindClash(temp.path(), into, problem)) {
+    LogFailure(archivePath, targetFolder, problem);
+    return 0;
+  }
+  // The replaced files are set aside beside the target folder, on its file system.
+  std::string aside = (into.parent_path() / ("." + into.filename().string() + ".replaced-XXXXXX")).string();
+  if (!mkdtemp(aside.data())) {
+    LogFailure(archivePath, targetFolder, aside + ": " + std::strerror(errno));
+    return 0;
+  }
+  Merge merge{fs::path(aside)};
+  if (!merge.Into(temp.path(), into, problem)) {
     LogFailure(archivePath, targetFolder, problem);
     return 0;
   }

@@ -2,7 +2,8 @@
 // CZipArchiveManager: unpacks a whole ZIP archive into a folder (the pushed web package, the
 // user tools). The archive is unpacked into a temporary folder beside the target first; only when
 // every entry came out whole are its files moved into the target, replacing files of the same
-// name and leaving the others. A failure leaves the target as it was and writes a run-log line.
+// name and leaving the others. A failure leaves the target as it was and writes a run-log line;
+// a move that fails half way (a folder of the target refusing writes) takes back the moves done.
 
 #include "win32/types.h"
 

@@ -1,9 +1,14 @@
 #include "core/zip_archive_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "tests/support/raw_zip.h"
 #include "tests/support/temp_home.h"
@@ -125,6 +130,37 @@ TEST_F(UnzipAllTest, FailedUnpackingLeavesTheOldFolderWhole) {
   EXPECT_NE(std::string::npos, log.find(win32::WideToAnsi(L"解压失败:"))) << log;
   EXPECT_NE(std::string::npos, log.find("three.txt")) << log;
   EXPECT_NE(std::string::npos, log.find(",123 \r\n")) << log;
+}
+
+// Makes `folder` refuse every change, also to root (immutable), or says why it cannot.
+std::string RefuseWrites(const fs::path& folder) {
+  if (::geteuid() != 0) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    return {};
+  }
+  if (std::system(("chattr +i '" + folder.string() + "' 2>/dev/null").c_str()) != 0) return "chattr +i is refused here";
+  return {};
+}
+void AllowWrites(const fs::path& folder) {
+  if (::geteuid() != 0) fs::permissions(folder, fs::perms::owner_all);
+  else (void)!std::system(("chattr -i '" + folder.string() + "' 2>/dev/null").c_str());
+}
+
+TEST_F(UnzipAllTest, AMergeThatFailsHalfWayTakesBackWhatItHadMoved) {
+  fs::path target = MakeOldFolder();
+  std::vector<rawzip::Entry> entries;
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "tool.exe", "settings.ini", "z.txt"})
+    entries.push_back(rawzip::File(name, std::string("new ") + name));
+  entries.push_back(rawzip::File("data/b.dat", "new data"));  // the folder that refuses it
+  entries.push_back(rawzip::File("data/a.dat", "new old data"));
+  qxtest::WriteFileBytes(work_ / "tool.zip", rawzip::Make(entries));
+  const auto before = Snapshot(work_);
+  if (std::string why = RefuseWrites(target / "data"); !why.empty()) GTEST_SKIP() << why;
+  const int result = Unzip(work_ / "tool.zip", target);
+  AllowWrites(target / "data");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(Snapshot(work_), before) << "every file of the target as before, nothing left beside it";
+  EXPECT_NE(RunLog().find("data"), std::string::npos);
 }
 
 TEST_F(UnzipAllTest, EmptyArchiveSucceedsAndExtractsNothing) {
