@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/settings.h"
+#include "net/cloud_names.h"
 #include "net/interface2net.h"
 #include "net/json_text.h"
 #include "net/protocol_names.h"
@@ -172,6 +173,13 @@ bool CInterface2Net::GetLoginFun_LogInInfo(CString& message, const CString& logi
   if (session.empty()) {
     message = LoginRefusal(reply);
     code = -1;
+    return false;
+  }
+  // The folder becomes object keys and the bucket a host name: they must stay what they claim.
+  if ((!directory.empty() && !IsCloudKeyPrefix(directory)) || (!bucket.empty() && !IsBucketName(bucket))) {
+    message = kCloudSettingsInvalid;
+    code = -1;
+    WriteRunLog(L"登录回复中的云存储设置无效", 123);
     return false;
   }
   auto record = std::make_shared<CLoginUserInfo>(FromAnsi(nick), loginName, session, FromAnsi(keyId),

@@ -115,6 +115,8 @@ inline constexpr int kUserToolsCategory = 5000;
 inline constexpr wchar_t kTransportFailed[] = L"服务器连接失败，请重试！";
 inline constexpr wchar_t kTransportFailedCheckSession[] = L"服务器连接失败!";
 inline constexpr wchar_t kReplyUnreadable[] = L"服务器请求失败!";
+// A log-in reply whose cloud folder or bucket name is not one.
+inline constexpr wchar_t kCloudSettingsInvalid[] = L"登录失败: 服务器返回的云存储设置无效!";
 inline constexpr wchar_t kUnmappableText[] = L"输入含有无法发送的字符!";
 
 }  // namespace proto

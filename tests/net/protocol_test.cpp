@@ -3,6 +3,7 @@
 #include <string>
 
 #include "net/interface2net.h"
+#include "net/protocol_names.h"
 #include "net/json_text.h"
 #include "net/request_manager.h"
 #include "net/ui_hooks.h"
@@ -191,11 +192,25 @@ TEST_F(Protocol, LoginAcceptanceTable) {
       {R"({"status":"0","data":{"status":0}})", false, -1, L"用户名或密码错误!"},
       {R"({"data":{"status":0,"sessionid":""}})", false, -1, L"用户名或密码错误!"},
       {R"({"data":{"status":0,"sessionid":"s","MaxSpace":1.5}})", true, 0, L""},
+      {R"({"data":{"status":0,"sessionid":"s","Directory":"u1/docs","bucketname":"qx-box-1"}})", true, 0, L""},
+      // Cloud settings that would reach outside the user's folder or to another host.
+      {R"({"data":{"status":0,"sessionid":"s","Directory":"../../etc"}})", false, -1, proto::kCloudSettingsInvalid},
+      {R"({"data":{"status":0,"sessionid":"s","Directory":"u1/../u2"}})", false, -1, proto::kCloudSettingsInvalid},
+      {R"({"data":{"status":0,"sessionid":"s","Directory":"/u1"}})", false, -1, proto::kCloudSettingsInvalid},
+      {R"({"data":{"status":0,"sessionid":"s","Directory":"u1\\x"}})", false, -1, proto::kCloudSettingsInvalid},
+      {R"({"data":{"status":0,"sessionid":"s","bucketname":"evil.example.com/x?"}})", false, -1,
+       proto::kCloudSettingsInvalid},
+      {R"({"data":{"status":0,"sessionid":"s","bucketname":"Upper"}})", false, -1, proto::kCloudSettingsInvalid},
+      {R"({"data":{"status":0,"sessionid":"s","bucketname":"-ab"}})", false, -1, proto::kCloudSettingsInvalid},
   };
   for (const auto& c : cases) {
     CString message;
     int code = 99;
+    const auto before = net_->GetLoginUserInfo();
     EXPECT_EQ(net_->GetLoginFun_LogInInfo(message, L"u", GbkReply(c.reply), code), c.ok) << c.reply;
+    if (!c.ok) {
+      EXPECT_EQ(net_->GetLoginUserInfo(), before) << c.reply << ": nothing of the refused reply is kept";
+    }
     EXPECT_EQ(code, c.code) << c.reply;
     if (!c.ok) {
       EXPECT_EQ(message, CString(c.message)) << c.reply;
