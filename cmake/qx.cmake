@@ -23,6 +23,11 @@ if(QX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # build keeps the warning.
   add_compile_options(-Wno-maybe-uninitialized)
 endif()
+if(QX_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC notes that ThreadSanitizer cannot see the fences Boost.Asio's handlers use; it is a
+  # limit of the instrumentation, not a fault of the code, and must not stop the build.
+  add_compile_options(-Wno-tsan)
+endif()
 
 # qx_library(<target> [DEPS <targets...>])
 # Builds every .cpp below the current folder into one static library.

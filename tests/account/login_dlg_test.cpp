@@ -5,6 +5,7 @@
 #include "account/account_peers.h"
 #include "account/login_dlg.h"
 #include "account/login_yzm.h"
+#include "account/register_dlg.h"
 #include "account/saved_login.h"
 #include "net/interface2net.h"
 #include "shell/message_box_dlg.h"
@@ -176,6 +177,35 @@ TEST_F(LoginDlgTest, AnUnactivatedAccountIsAskedToActivateInsteadOfCounting) {
   EXPECT_FALSE(Closed());
   EXPECT_EQ(d->GetFailureCount(), 0);
   EXPECT_TRUE(IsWindowVisible(hwnd_));
+
+  // "激 活" closes the dialog and sends the activation mail again from the mail box.
+  bool resent = false;
+  RunSoon(
+      [&] {
+        auto* box = FindDialog<CMessageBoxDlg>(L"MessageBox");
+        ASSERT_NE(box, nullptr);
+        accounttest::Send(box, FindControlByPath(box->GetRoot(), L"0,1,2"), DUI_MSGTYPE_CLICK);  // 激 活
+        RunSoon(
+            [&] {
+              // The mail box asks the server at once and shows "发送成功。" over itself.
+              auto* sent = FindDialog<CMessageBoxDlg>(L"MessageBox");
+              if (sent) accounttest::Send(sent, FindControlByPath(sent->GetRoot(), L"0,1,3"), DUI_MSGTYPE_CLICK);
+              RunSoon(
+                  [&] {
+                    auto* mail = FindDialog<CReSendEmailBox>(L"ReSendEmailBox");
+                    ASSERT_NE(mail, nullptr);
+                    resent = true;
+                    accounttest::Send(mail, mail->GetManager().FindControl(L"sysclose"), DUI_MSGTYPE_CLICK);
+                  },
+                  60);
+            },
+            60);
+      },
+      50);
+  Type(d, "new@example.com", "new12345");
+  LogInAndWait(d);
+  EXPECT_TRUE(PumpUntil([&] { return resent && Closed(); }));
+  EXPECT_EQ(env_.server().RequestsOfType("Resetemail").size(), 1u);
 }
 
 TEST_F(LoginDlgTest, BrokenAndLateRepliesAreRefusalsAndLogNobodyIn) {
