@@ -258,7 +258,8 @@ void CListPageOpr::OnRowClick(DuiLib::CControlUI* control) {
     if (m_nPageType == kQuestionPageType) usage->AddQuestionUse(clicked->m_nId);
     else usage->AddNewsUse(clicked->m_nId);
   }
-  if (DuiLib::CPaintManagerUI* manager = GetManager()) manager->NeedUpdate();
+  // Laid out now, so the list's scroll range already counts the expanded row.
+  if (DuiLib::CPaintManagerUI* manager = GetManager()) manager->ReSize_AllControl();
   if (DuiLib::CContainerUI* list = CurrentList()) {
     int index = list->GetItemIndex(control);
     list->SetScrollPos(SIZE{0, index >= 0 && index <= 6 ? 0 : 200});

@@ -66,6 +66,8 @@ void CQuestion_TabPage::OnNotify(DuiLib::TNotifyUI& msg) {
       if (search) search->SetText(L"");
       m_opr.CloseSearch();
     }
+  } else if (msg.sType == DUI_MSGTYPE_RETURN && name == L"searchedit") {
+    m_opr.Search();  // Return typed in the box itself
   } else if (msg.sType == DUI_MSGTYPE_TEXTCHANGED && name == L"searchedit") {
     DuiLib::CControlUI* close = m_opr.FindPageControl(L"closesearchok");
     if (msg.pSender->GetText().IsEmpty() && close && close->IsVisible()) m_opr.CloseSearch();

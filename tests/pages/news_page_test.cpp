@@ -207,6 +207,9 @@ TEST_F(NewsPage, RowsRedrawnUnderAnExpandedOrHoveredRowAreForgotten) {
   page_->OnServerResponse(Batch({}));  // an answer redraws the current tab
   Notify(page_, Row(1), DUI_MSGTYPE_ITEMCLICK);
   page_->OnMouseMove(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1), handled);
+  EXPECT_EQ(List()->GetScrollPos().cy, 0);
+  Notify(page_, Row(9), DUI_MSGTYPE_ITEMCLICK);  // below the first seven: the list scrolls to it
+  EXPECT_GT(List()->GetScrollPos().cy, 0);
 }
 
 TEST_F(NewsPage, ABrokenAnswerShowsTheFailedStateAndLoadingAgainRecovers) {

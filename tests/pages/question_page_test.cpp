@@ -119,7 +119,8 @@ TEST_F(QuestionPage, ARepeatedSearchAsksOnceAndALateOneIsDropped) {
   Serve();
   EXPECT_EQ(Count(TakeSent(), "searchfaq"), 0);
 
-  SearchFor("没有这样的问题");
+  Find(page_, L"searchedit")->SetText(W("没有这样的问题"));
+  Notify(page_, Find(page_, L"searchedit"), DUI_MSGTYPE_RETURN);  // Return in the box
   Serve();
   EXPECT_TRUE(Find(page_, L"nomatch")->IsVisible());
   EXPECT_FALSE(Find(page_, L"listlayout")->IsVisible());
