@@ -70,17 +70,6 @@ class TempFile {
   bool committed_ = false;
 };
 
-// A whole, non-negative decimal number.
-bool ParseLength(const wchar_t* text, long long& value) {
-  if (*text == L'\0') return false;
-  value = 0;
-  for (const wchar_t* p = text; *p; ++p) {
-    if (*p < L'0' || *p > L'9' || value > (1LL << 50)) return false;
-    value = value * 10 + (*p - L'0');
-  }
-  return true;
-}
-
 }  // namespace
 
 const char* DownloadResultText(DownloadResult result) {
@@ -161,7 +150,7 @@ DownloadResult DownloadFileBySocketEx(const CString& url, const CString& filePat
   if (status < 200 || status > 299) return DownloadResult::kHttpStatus;
   wchar_t lengthText[30] = {0};
   long long size = 0;
-  if (http.GetField(L"Content-Length", lengthText, 30) <= 0 || !ParseLength(lengthText, size))
+  if (http.GetField(L"Content-Length", lengthText, 30) <= 0 || !ParseContentLength(lengthText, size))
     return DownloadResult::kNoContentLength;
   if (limits.maxBytes > 0 && static_cast<unsigned long long>(size) > limits.maxBytes) return DownloadResult::kTooLarge;
 

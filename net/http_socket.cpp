@@ -169,10 +169,8 @@ const char* CHttpSocket::FormatRequestHeader(char* server, char* object, long& l
   }
   if (from > 0) {
     char range[64];
-    if (to > from)
-      std::snprintf(range, sizeof range, "Range: bytes=%ld-%ld\r\n", from, to);
-    else
-      std::snprintf(range, sizeof range, "Range: bytes=%ld-\r\n", from);
+    if (to > from) std::snprintf(range, sizeof range, "Range: bytes=%ld-%ld\r\n", from, to);
+    else std::snprintf(range, sizeof range, "Range: bytes=%ld-\r\n", from);
     w.Add(range);
   }
   w.Add("\r\n");
@@ -298,20 +296,21 @@ int CHttpSocket::GetField(const wchar_t* name, wchar_t* value, int valueLength) 
   while (lineStart != std::wstring::npos) {
     lineStart += 2;
     size_t lineEnd = header.find(L"\r\n", lineStart);
-    std::wstring line = header.substr(lineStart, lineEnd == std::wstring::npos ? std::wstring::npos : lineEnd - lineStart);
+    std::wstring line =
+        header.substr(lineStart, lineEnd == std::wstring::npos ? std::wstring::npos : lineEnd - lineStart);
     size_t colon = line.find(L':');
     if (colon != std::wstring::npos) {
       std::wstring field = line.substr(0, colon);
       while (!field.empty() && (field.back() == L' ' || field.back() == L'\t')) field.pop_back();
       bool same = field.size() == wanted.size();
-      for (size_t i = 0; same && i < field.size(); ++i)
-        same = std::towlower(field[i]) == std::towlower(wanted[i]);
+      for (size_t i = 0; same && i < field.size(); ++i) same = std::towlower(field[i]) == std::towlower(wanted[i]);
       if (same) {
         size_t first = line.find_first_not_of(L" \t", colon + 1);
         std::wstring text = first == std::wstring::npos ? std::wstring() : line.substr(first);
         while (!text.empty() && (text.back() == L' ' || text.back() == L'\t')) text.pop_back();
         if (value != nullptr && valueLength > 0) {
-          size_t n = text.size() < static_cast<size_t>(valueLength - 1) ? text.size() : static_cast<size_t>(valueLength - 1);
+          size_t n =
+              text.size() < static_cast<size_t>(valueLength - 1) ? text.size() : static_cast<size_t>(valueLength - 1);
           std::wmemcpy(value, text.data(), n);
           value[n] = L'\0';
         }
@@ -332,4 +331,14 @@ int CHttpSocket::GetServerState() {
     state = state * 10 + (c - '0');
   }
   return state;
+}
+
+bool ParseContentLength(const wchar_t* text, long long& value) {
+  if (!text || *text == L'\0') return false;
+  value = 0;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p < L'0' || *p > L'9' || value > (1LL << 50)) return false;
+    value = value * 10 + (*p - L'0');
+  }
+  return true;
 }

@@ -93,3 +93,7 @@ class CHttpSocket {
   DWORD m_receiveTimeoutMs = kDefaultTimeoutMs;
   std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
+
+// A Content-Length value as GetField gives it: a whole, non-negative decimal number, nothing
+// else. False for an empty text, any other character, or a value beyond 2^50.
+bool ParseContentLength(const wchar_t* text, long long& value);

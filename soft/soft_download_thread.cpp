@@ -47,17 +47,6 @@ SoftDownloadResult Finish(CSoftDownloadTask& task, SoftDownloadResult result) {
   return result;
 }
 
-// A whole, non-negative decimal number.
-bool ParseLength(const wchar_t* text, long long& value) {
-  if (*text == L'\0') return false;
-  value = 0;
-  for (const wchar_t* p = text; *p; ++p) {
-    if (*p < L'0' || *p > L'9' || value > (1LL << 50)) return false;
-    value = value * 10 + (*p - L'0');
-  }
-  return true;
-}
-
 HANDLE ShellLaunch(const CString& path) {
   SHELLEXECUTEINFOW info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS;
@@ -128,7 +117,8 @@ SoftDownloadResult Download(CSoftDownloadTask& task, HANDLE self) {
   }
   wchar_t lengthText[30] = {0};
   long long size = 0;
-  bool hasLength = answered && http.GetField(L"Content-Length", lengthText, 30) > 0 && ParseLength(lengthText, size);
+  bool hasLength =
+      answered && http.GetField(L"Content-Length", lengthText, 30) > 0 && ParseContentLength(lengthText, size);
   int status = answered ? http.GetServerState() : 0;
   Report(task, SoftDownloadEvent::kMarkDownloading);
   // An error page is no product, however long it is.
