@@ -72,5 +72,14 @@ void InstallAccountPeers() {
   peers.clearLoginUserTexts = [] {
     if (CInterface2Net* net = CInterface2Net::GetInstance()) net->ClearLoginUserInfo();
   };
-  peers.stopAccountWorkers = [] { account_workers::JoinAll(); };
+  peers.stopAccountWorkers = [] {
+    // Open dialogs hand their waiting workers over as their windows go; then all are joined.
+    for (LPCTSTR windowClass : {L"Login", L"Register"}) {
+      for (int i = 0; i < 16; ++i) {
+        HWND open = ::FindWindowW(windowClass, nullptr);
+        if (!open || !::DestroyWindow(open)) break;
+      }
+    }
+    account_workers::JoinAll();
+  };
 }

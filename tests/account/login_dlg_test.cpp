@@ -252,6 +252,23 @@ TEST_F(LoginDlgTest, ClosingWhileTheWorkerWaitsAppliesNothingAndNeverBlocks) {
   EXPECT_FALSE(CInterface2Net::GetInstance()->IsLoggedIn());
 }
 
+TEST_F(LoginDlgTest, ShutdownEndsAnOpenDialogAndJoinsItsWaitingWorker) {
+  devserver::FaultSpec spec;
+  spec.kind = devserver::FaultKind::kDelay;
+  spec.delay = std::chrono::milliseconds(400);
+  env_.server().SetFault("login", spec);
+  CLoginDlg* d = Open();
+  Type(d, "demo@example.com", "demo1234");
+  Click(d, L"0,4");
+  ASSERT_TRUE(d->IsWorking());
+  InstallAccountPeers();
+  ShellPeers().stopAccountWorkers();  // as the host dialog does before the server interface goes
+  EXPECT_FALSE(IsWindow(hwnd_));
+  EXPECT_EQ(env_.server().RequestsOfType("login").size(), 1u) << "the worker had finished its request";
+  accounttest::Pump();
+  EXPECT_FALSE(CInterface2Net::GetInstance()->IsLoggedIn());
+}
+
 TEST_F(LoginDlgTest, ForgottenPasswordNeedsAnAddressAndSendsTheReset) {
   CLoginDlg* d = Open();
   Type(d, "", "");
