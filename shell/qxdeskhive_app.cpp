@@ -113,9 +113,7 @@ void RunHostDialog(CQXDeskhive_WndApp* app) {
   // The picture services (GDI+ on Windows) start with the window system and need no call here.
   CQXDeskhive_WndDlg dialog;
   SetMainDialog(&dialog);
-  CRunningCopyChannel::Instance().StartListening([] {
-    if (HWND host = GetMainDialogHwnd()) PostMessageW(host, WM_QX_ACTIVATE_REQUEST, 0, 0);
-  });
+  CRunningCopyChannel::Instance().StartListening(&RequestShowMainDialog);
   app->m_pMainWnd = &dialog;
   dialog.DoModal();
   CRunningCopyChannel::Instance().StopListening();

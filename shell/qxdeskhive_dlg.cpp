@@ -58,6 +58,7 @@ void CQXDeskhive_WndDlg::GetSeedFolders(CStringArray& folders) {
 BOOL CQXDeskhive_WndDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   PublishMainDialogHwnd(m_hWnd);
+  PostPendingShowRequest();  // a later start that asked before the window existed
   // The About entry comes from string resource 101, which this build does not carry.
 
   CString dataDir = GetUserDataDir();
@@ -131,6 +132,7 @@ bool CQXDeskhive_WndDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, L
     case WM_QX_ACTIVATE_REQUEST:
       // A second start asked this copy to show itself: the same search as on a system with
       // shared window lists, run here over this process's windows.
+      TakeShowRequest();
       EnumWindows(&ActivateInstanceWindowProc, static_cast<LPARAM>(GetCurrentProcessId()));
       result = 0;
       return true;

@@ -13,8 +13,6 @@ class CDeskhive_FrameWnd;
 
 #define QX_HOST_WIDTH 870
 #define QX_HOST_HEIGHT 600
-// The first copy is asked (by a second start) to bring its window to the front.
-#define WM_QX_ACTIVATE_REQUEST (WM_APP + 0x102)
 
 class CQXDeskhive_WndDlg : public CDialog {
  public:

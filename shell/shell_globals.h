@@ -18,6 +18,8 @@ class CDeskhive_FrameWnd;
 #define WM_TRAYICON_NOTIFY 1025
 // A worker thread asks the UI thread for the program's message box (lParam: MessageBoxRequest*).
 #define WM_QX_SHOW_MESSAGEBOX (WM_APP + 0x101)
+// The first copy is asked (by a second start) to bring its window to the front.
+#define WM_QX_ACTIVATE_REQUEST (WM_APP + 0x102)
 
 #define ID_TRAY_SETTINGS 32782
 #define ID_TRAY_EXIT 32783
@@ -36,6 +38,14 @@ void SetMainDialog(CQXDeskhive_WndDlg* dialog);
 // dialog has initialised and after it has been destroyed. Safe to read from any thread.
 HWND GetMainDialogHwnd();
 void PublishMainDialogHwnd(HWND hwnd);  // by the host dialog
+
+// A later start asked this copy to show its window. The request can arrive before the host
+// dialog has a window; it is then kept until the dialog publishes one. Safe from any thread.
+void RequestShowMainDialog();
+// Posts a kept request to the host dialog; called by the dialog once its window is published.
+void PostPendingShowRequest();
+// Taken by the host dialog when it handles the request.
+void TakeShowRequest();
 
 // The main frame, from its creation by the host dialog until the host dialog's destroy handler.
 CDeskhive_FrameWnd* GetMainFrame();

@@ -23,6 +23,7 @@
 #include "win32/codepage.h"
 #include "win32/ole.h"
 #include "win32/shellapi.h"
+#include "win32/sync.h"
 #include "win32/window.h"
 
 namespace gui {
@@ -32,6 +33,32 @@ constexpr int kDragPumpMs = 10;          // window messages and timers keep runn
 constexpr int kMessagesPerPump = 64;     // at most this many per tick, so Qt's drag stays live
 
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+// Runs a box modally the way the system's own modal boxes do: the thread's message loop goes on
+// while the box is up, so what workers post or send to the program's windows is still handled
+// (a worker inside SendMessage never waits for the user to close a box). A quit request ends the
+// box and is posted again for the loop that runs around it.
+int RunModal(QDialog& dialog) {
+  bool finished = false;
+  QObject::connect(&dialog, &QDialog::finished, [&finished] {
+    finished = true;
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);  // wakes the loop below
+  });
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  while (!finished) {
+    MSG msg;
+    BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      dialog.reject();
+      break;
+    }
+    if (got < 0) break;
+    DispatchMessageW(&msg);
+  }
+  return dialog.result();
+}
 
 // The top-level widget of a window, as the parent of a dialog; null for none.
 QWidget* DialogParent(HWND owner) {
@@ -220,7 +247,7 @@ std::optional<std::wstring> QtDesktopServices::ChooseFolder(HWND owner, const st
   QFileDialog dialog(DialogParent(owner), ToQString(title), SystemPath(initialFolder));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return FromQString(dialog.selectedFiles().front());
 }
 
@@ -238,7 +265,7 @@ std::vector<std::wstring> QtDesktopServices::ChooseFiles(HWND owner, const std::
   }
   QStringList nameFilters = ToQtNameFilters(filters);
   if (!nameFilters.isEmpty()) dialog.setNameFilters(nameFilters);
-  if (dialog.exec() != QDialog::Accepted) return {};
+  if (RunModal(dialog) != QDialog::Accepted) return {};
   std::vector<std::wstring> chosen;
   for (const QString& f : dialog.selectedFiles()) chosen.push_back(FromQString(f));
   return chosen;
@@ -255,7 +282,7 @@ int QtDesktopServices::MessageBox(HWND owner, const std::wstring& text, const st
   if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
   else if (order.size() == 1) box.setEscapeButton(order.front());
   if (type & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  box.exec();
+  RunModal(box);
   QAbstractButton* clicked = box.clickedButton();
   int result = clicked ? ResultOf(box.standardButton(clicked)) : 0;
   return result ? result : DismissedResult(type);

@@ -99,7 +99,7 @@ TEST(RunningCopy, ASecondStartRaisesTheFirstAndEnds) {
   fs::path log = home.path() / "Documents" / "Tovrek Files" / "boxRun.log";
   EXPECT_TRUE(WaitFor([&] { return qxtest::ReadFileBytes(log).find("lpEnumFunc FindWnd,123") != std::string::npos; },
                       std::chrono::seconds(30)))
-      << "the first copy found its window and raised it";
+      << "the first copy found its window and raised it; its run log:\n" << qxtest::ReadFileBytes(log);
   EXPECT_EQ(first.WaitForExit(std::chrono::seconds(0)), -1) << "the first copy still runs";
   first.Stop();
 }
