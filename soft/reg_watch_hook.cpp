@@ -65,13 +65,23 @@ void CRegWatchHook::TakeSnapshot() {
   LeaveCriticalSection(&m_Lock);
 }
 
-void CRegWatchHook::AddProcess(HANDLE process) {
+bool CRegWatchHook::IsInstallerRunning(const CString& path) {
+  bool running = false;
+  EnterCriticalSection(&m_Lock);
+  for (int i = 0; i < m_arrProcesses.GetSize() && !running; ++i)
+    running = m_arrPaths[i] == path && !HasEnded(m_arrProcesses[i]);
+  LeaveCriticalSection(&m_Lock);
+  return running;
+}
+
+void CRegWatchHook::AddProcess(HANDLE process, const CString& path) {
   EnterCriticalSection(&m_Lock);
   if (m_arrProcesses.IsEmpty() && !m_bTimerRunning && !m_bSnapshotTaken) {
     m_snapshot = ReadUninstallKeyBothViews(false);
     m_bSnapshotTaken = true;
   }
   m_arrProcesses.Add(process);
+  m_arrPaths.Add(path);
   bool first = m_arrProcesses.GetSize() == 1;
   LeaveCriticalSection(&m_Lock);
   if (first)
@@ -103,6 +113,7 @@ void CRegWatchHook::OnWatchTimer() {
     if (HasEnded(m_arrProcesses[i])) {
       if (m_arrProcesses[i]) CloseHandle(m_arrProcesses[i]);
       m_arrProcesses.RemoveAt(i);
+      m_arrPaths.RemoveAt(i);
     } else {
       ++i;
     }

@@ -34,9 +34,12 @@ class CRegWatchHook {
   void SetHostWindow(HWND host);
   // Reads both views into the snapshot when no installer is being watched (a new period).
   void TakeSnapshot();
-  // Takes over `process` (it is closed when it has ended; null counts as ended at once). The
-  // first handle of a period starts the timer on the UI thread.
-  void AddProcess(HANDLE process);
+  // Takes over `process` (it is closed when it has ended; null counts as ended at once), started
+  // from the file `path`. The first handle of a period starts the timer on the UI thread.
+  void AddProcess(HANDLE process, const CString& path = CString());
+  // Whether a watched installer started from `path` still runs: its file is in use, as on
+  // Windows, and a new download of the same name takes another one.
+  bool IsInstallerRunning(const CString& path);
   // One tick of timer 1236, on the UI thread.
   void OnWatchTimer();
 
@@ -51,6 +54,7 @@ class CRegWatchHook {
 
   HWND m_hHost = nullptr;
   CArray<HANDLE, HANDLE> m_arrProcesses;
+  CStringArray m_arrPaths;  // the file each process was started from
   CUninstallMap m_snapshot;
   bool m_bSnapshotTaken = false;
   bool m_bTimerRunning = false;

@@ -65,7 +65,8 @@ CGlobalCounter::CDownFile* OpenAndRegister(CSoftDownloadTask& task, CGlobalCount
   CGlobalCounter::CDownFile* record = nullptr;
   for (int attempt = 0; attempt < CSoftDownloadTask::kMaxNameTries && !record; ++attempt) {
     CString path = task.targetFolder + L"\\" + SoftDownloadFileName(task, attempt);
-    if (registry.IsDownFilePath(path)) continue;  // another download writes it: in use
+    // In use: another download writes it, or the installer started from it still runs.
+    if (registry.IsDownFilePath(path) || CRegWatchHook::GetInstance()->IsInstallerRunning(path)) continue;
     auto* candidate = new CFile;
     if (!candidate->Open(path, CFile::modeCreate | CFile::modeWrite)) {
       delete candidate;
@@ -198,7 +199,7 @@ SoftDownloadResult Download(CSoftDownloadTask& task, HANDLE self) {
   CRegWatchHook* watch = CRegWatchHook::GetInstance();
   watch->TakeSnapshot();
   HANDLE process = task.launch ? task.launch(task.savedPath) : ShellLaunch(task.savedPath);
-  watch->AddProcess(process);
+  watch->AddProcess(process, task.savedPath);
   return Finish(task, SoftDownloadResult::kDone);
 }
 

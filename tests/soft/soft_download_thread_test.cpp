@@ -13,6 +13,7 @@
 #include "tests/soft/desktop_fixture.h"
 #include "tests/support/code_signing.h"
 #include "tools/devserver/server.h"
+#include "win32/process.h"
 
 namespace softtest {
 namespace {
@@ -152,6 +153,13 @@ TEST_F(SoftDownloadThread, NamesInUseGetSuffixesWithinABoundAndServerNamesStayIn
   ASSERT_TRUE(CGlobalCounter::GetInstance()->AddDownFile(held));
   EXPECT_EQ(Run(first), SoftDownloadResult::kDone);
   EXPECT_EQ(U(first->savedPath), folder_.path().string() + "\\Tool_1.exe");
+
+  // A name whose installer still runs is in use too, as the running program holds its file.
+  CRegWatchHook::GetInstance()->AddProcess(win32::StartProcess({"sleep", "3"}), target_ + L"\\Busy.exe");
+  auto busy = Task(Url("size1000.bin"), "Busy");
+  EXPECT_EQ(Run(busy), SoftDownloadResult::kDone);
+  EXPECT_EQ(U(busy->savedPath), folder_.path().string() + "\\Busy_1.exe");
+  CRegWatchHook::DeleteInstance();
 
   // Every name taken: the download gives up instead of trying for ever.
   for (int i = 1; i < CSoftDownloadTask::kMaxNameTries; ++i) {
