@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "core/encoding.h"
-#include "shell/message_box_dlg.h"
 #include "shell/shell_globals.h"
 #include "win32/codepage.h"
 #include "win32/shellapi.h"
@@ -47,36 +46,6 @@ void CShareDlg::Run() {
   m_strLink = EncodeShareLink(m_strLink);
   if (CControlUI* edit = m_pm.FindControl(L"Edit_share")) edit->SetText(m_strLink);
   ShowModal();
-}
-
-LRESULT CShareDlg::OnCreate() {
-  LONG style = GetWindowLongW(m_hWnd, GWL_STYLE);
-  SetWindowLongW(m_hWnd, GWL_STYLE, (style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-  m_pm.Init(m_hWnd);
-  CDialogBuilder builder;
-  m_pRoot = builder.Create(L"share.xml", nullptr, nullptr, &m_pm);
-  if (!m_pRoot) m_pRoot = new CVerticalLayoutUI;
-  m_pm.AttachDialog(m_pRoot);
-  m_pm.AddNotifier(this);
-  SIZE size = m_pm.GetInitSize();
-  if (size.cx > 0 && size.cy > 0)
-    ::SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  return 0;
-}
-
-LRESULT CShareDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-  switch (uMsg) {
-    case WM_CREATE: return OnCreate();
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
-    }
-    default: break;
-  }
-  LRESULT result = 0;
-  if (m_pm.MessageHandler(uMsg, wParam, lParam, result)) return result;
-  return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
 void CShareDlg::Notify(TNotifyUI& msg) {

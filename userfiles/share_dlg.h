@@ -5,6 +5,7 @@
 
 #include "duilib/UIlib.h"
 #include "mfc/cstring.h"
+#include "shell/feedback_dlg.h"
 
 // Puts the text on the (already opened) clipboard as CF_TEXT in the ANSI code page and closes
 // the clipboard.
@@ -14,7 +15,8 @@ void CopyTextToClipboard(const CString& text);
 // blanks and every byte above "z").
 CString EncodeShareLink(const CString& address);
 
-class CShareDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
+// The skin "share.xml" built on creation, the caption drag and Escape come from CSmallModalDlg.
+class CShareDlg : public CSmallModalDlg {
  public:
   static constexpr UINT kCloseTimerId = 1;
   static constexpr UINT kCloseDelayMs = 1000;
@@ -22,26 +24,15 @@ class CShareDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   // Runs the dialog for the address modally and returns when it has closed.
   static void Show(const CString& address);
 
-  explicit CShareDlg(const CString& address) : m_strLink(address) {}
-  ~CShareDlg() override = default;
+  explicit CShareDlg(const CString& address) : CSmallModalDlg(L"share.xml"), m_strLink(address) {}
 
   LPCTSTR GetWindowClassName() const override { return L"Share"; }
-  UINT GetClassStyle() const override { return CS_DBLCLKS; }
   void Notify(DuiLib::TNotifyUI& msg) override;
   // Creates, centres and shows the window, then runs it modally.
   void Run();
 
   const CString& Link() const { return m_strLink; }
-  DuiLib::CPaintManagerUI& GetManager() { return m_pm; }
-
- protected:
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
-  void OnFinalMessage(HWND hWnd) override {}  // Show owns the object
 
  private:
-  LRESULT OnCreate();
-
-  DuiLib::CPaintManagerUI m_pm;
-  DuiLib::CControlUI* m_pRoot = nullptr;
   CString m_strLink;
 };

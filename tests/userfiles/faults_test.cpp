@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "cloud/oss_sdk.h"
 #include "net/interface2net.h"
 #include "net/login_user_info.h"
 #include "tests/userfiles/cloud_fixture.h"
@@ -158,4 +159,98 @@ TEST_F(Faults, ClosingWithUploadsAndDownloadsStalledEndsInBoundedTime) {
   EXPECT_LT(took, std::chrono::seconds(5)) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
   EXPECT_FALSE(fs::exists(downloads_.path() / "down.bin"));
   EXPECT_FALSE(fs::exists(downloads_.path() / "down.bin.part"));
+}
+
+TEST_F(Faults, OnlyARefusedSessionLogsTheUserOutWhenDeleting) {
+  OpenFrame();
+  LogIn();
+  ASSERT_TRUE(UploadAndWait({SourceFile("kept.txt", 100)}));
+  // The exchange fails: the deletion ends with its error and the user stays logged in.
+  boxes_.clear();
+  server_->SetFault("checksession", devserver::FaultSpec{devserver::FaultKind::kStatus500, {}, 1});
+  UserFileItemList items;
+  items.Add(page_->TileNamed(L"kept.txt"));
+  page_->DeleteItems(items);
+  ASSERT_TRUE(WaitForIdle());
+  PumpFor(std::chrono::milliseconds(50));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(frame_->IsLoggedIn());
+  EXPECT_TRUE(StoreHas("kept.txt"));
+  EXPECT_EQ(TileNames(), (std::vector<std::string>{"kept.txt"}));
+
+  // The session ends at the server (as after a log-out elsewhere): the server refuses it, and the
+  // page logs the user out.
+  CInterface2Net* net = CInterface2Net::GetInstance();
+  Json::Value logout(Json::objectValue);
+  logout["errorcode"] = "";
+  logout["status"] = "";
+  logout["type"] = "logout";
+  logout["sessionid"] = net->GetLoginUserInfo()->GetSessionId();
+  CString body, reply;
+  CInterface2Net::JsonValueToBase64(logout, body);
+  ASSERT_EQ(net->SendServerRequest(L"json=" + body, CInterface2Net::GetServerUrl(), reply, false), 1);
+  boxes_.clear();
+  items.RemoveAll();
+  items.Add(page_->TileNamed(L"kept.txt"));
+  page_->DeleteItems(items);
+  ASSERT_TRUE(PumpUntil([&] { return !frame_->IsLoggedIn(); }, std::chrono::seconds(20)));
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(U(boxes_[0].icon), "messagebox_warning.png");
+  EXPECT_TRUE(StoreHas("kept.txt"));
+}
+
+TEST_F(Faults, AFileThatVanishesAfterQueueingFailsItsUploadAndFreesItsBooking) {
+  OpenFrame();
+  LogIn();
+  fs::path file = SourceFile("vanishing.bin", 5000);
+  server_->SetFault("CloudSpaceQuery",
+                    devserver::FaultSpec{devserver::FaultKind::kDelay, std::chrono::milliseconds(400), 1});
+  CStringArray chosen;
+  chosen.Add(CString(file.c_str()));
+  page_->AddChosenFiles(chosen);
+  fs::remove(file);
+  ASSERT_TRUE(WaitForIdle());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"确定要上传文件至Corvane盒子吗?", "上传失败!"}));
+  EXPECT_FALSE(StoreHas("vanishing.bin"));
+  EXPECT_TRUE(TileNames().empty());
+  auto reports = server_->RequestsOfType("UploadStatus");
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].json["data"]["status"].asString(), "Cancel");
+}
+
+TEST_F(Faults, ADeletionOfMoreThanAThousandFilesGoesInBatchesAndBooksOnce) {
+  OpenFrame();
+  LogIn();
+  // 1,500 small objects straight into the user's folder.
+  fs::path small = SourceFile("small.txt", 1);
+  std::string endpoint = "localhost:" + std::to_string(server_->port());
+  COssSdk sdk(account_.keyId, account_.keySecret, &endpoint);
+  UPTASKList tasks;
+  for (int i = 0; i < 1500; ++i) {
+    auto* task = new UPTASK;
+    task->bucket = account_.bucket;
+    task->key = account_.directory + "/many-" + std::to_string(i) + ".txt";
+    task->localPath = small.string();
+    task->index = i;
+    tasks.push_back(task);
+  }
+  std::atomic<bool> stored{false};
+  sdk.UploadFiles(std::move(tasks), 5, [&](int code, const std::string& text, void*) {
+    if (code == 200 && text.compare("ok") == 0) stored = true;
+  });
+  ASSERT_TRUE(PumpUntil([&] { return stored.load(); }, std::chrono::seconds(120)));
+  ASSERT_EQ(page_->Worker()->RefreshList(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return page_->TileCount() == 1500; }));
+  UserFileItemList all;
+  for (int i = 0; i < page_->TileCount(); ++i)
+    all.Add(dynamic_cast<CUserFile_ItemBase*>(page_->FileLayout()->GetItemAt(i)));
+  int deletesBefore = StoreRequestCount(*server_, StoreRequest::kDelete);
+  page_->DeleteItems(all);
+  ASSERT_TRUE(WaitForIdle());
+  PumpFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(StoreRequestCount(*server_, StoreRequest::kDelete) - deletesBefore, 2) << "1,000 and 500 keys";
+  EXPECT_EQ(page_->TileCount(), 0);
+  EXPECT_FALSE(StoreHas("many-0.txt"));
+  EXPECT_FALSE(StoreHas("many-1499.txt"));
+  EXPECT_EQ(RequestsOfType("deletecloudfile"), 1);
 }

@@ -17,16 +17,29 @@ bool StoreHasObject(devserver::Server& server, const std::string& bucket, const 
 
 size_t StoreOpenUploads(devserver::Server& server) { return server.objectStore()->OpenUploads(); }
 
+namespace {
+
+oss::RequestKind KindOf(StoreRequest kind) {
+  switch (kind) {
+    case StoreRequest::kList: return oss::RequestKind::kListObjects;
+    case StoreRequest::kPut: return oss::RequestKind::kPutObject;
+    case StoreRequest::kGet: return oss::RequestKind::kGetObject;
+    case StoreRequest::kUploadPart: return oss::RequestKind::kUploadPart;
+    case StoreRequest::kDelete: return oss::RequestKind::kDeleteMultiple;
+    case StoreRequest::kAny: break;
+  }
+  return oss::RequestKind::kAny;
+}
+
+}  // namespace
+
+int StoreRequestCount(devserver::Server& server, StoreRequest kind) {
+  return server.objectStore()->RequestCount(KindOf(kind));
+}
+
 void AddStoreFault(devserver::Server& server, StoreRequest kind, StoreFault fault, int nth, int count) {
   oss::FaultRule rule;
-  switch (kind) {
-    case StoreRequest::kAny: rule.kind = oss::RequestKind::kAny; break;
-    case StoreRequest::kList: rule.kind = oss::RequestKind::kListObjects; break;
-    case StoreRequest::kPut: rule.kind = oss::RequestKind::kPutObject; break;
-    case StoreRequest::kGet: rule.kind = oss::RequestKind::kGetObject; break;
-    case StoreRequest::kUploadPart: rule.kind = oss::RequestKind::kUploadPart; break;
-    case StoreRequest::kDelete: rule.kind = oss::RequestKind::kDeleteMultiple; break;
-  }
+  rule.kind = KindOf(kind);
   switch (fault) {
     case StoreFault::k500: rule.action = oss::FaultAction::kStatus500; break;
     case StoreFault::kReset: rule.action = oss::FaultAction::kReset; break;

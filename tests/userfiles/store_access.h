@@ -20,5 +20,7 @@ enum class StoreFault { k500, kReset, kStall, kCutBody };
 // The `nth` request of that kind from now on, and `count` requests in all, get the fault.
 void AddStoreFault(devserver::Server& server, StoreRequest kind, StoreFault fault, int nth = 1, int count = 1);
 void ClearStoreFaults(devserver::Server& server);
+// Requests of that kind the store has answered so far.
+int StoreRequestCount(devserver::Server& server, StoreRequest kind);
 
 }  // namespace userfilestest

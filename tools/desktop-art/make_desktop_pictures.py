@@ -6,35 +6,14 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pylib"))
 import png_picture  # noqa: E402
+from png_picture import circle, rounded  # noqa: E402
 
 SKIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "skin")
 
 
 class Picture(png_picture.Picture):
-    def shape(self, inside, colour, samples=4):
-        for y in range(self.h):
-            for x in range(self.w):
-                hits = sum(inside(x + (i + 0.5) / samples, y + (j + 0.5) / samples)
-                           for i in range(samples) for j in range(samples))
-                if hits:
-                    self.blend(x, y, colour, hits / samples / samples)
-
     def save(self, name):
         self.write_png(os.path.join(SKIN, name))
-
-
-def rounded(x0, y0, x1, y1, r):
-    def inside(x, y):
-        if not (x0 <= x <= x1 and y0 <= y <= y1):
-            return False
-        cx = min(max(x, x0 + r), x1 - r)
-        cy = min(max(y, y0 + r), y1 - r)
-        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
-    return inside
-
-
-def circle(cx, cy, r):
-    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
 
 
 def folder():
