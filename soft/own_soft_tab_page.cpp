@@ -46,11 +46,15 @@ COwnSoft_TabPage::~COwnSoft_TabPage() {
 }
 
 CPaintManagerUI* COwnSoft_TabPage::Manager() const { return m_pFrame ? &m_pFrame->GetPaintManager() : GetManager(); }
-CRequestManager* COwnSoft_TabPage::Requests() const { return m_pFrame ? m_pFrame->GetRequestManager() : nullptr; }
+CRequestManager* COwnSoft_TabPage::Requests() const {
+  if (m_pRequests) return m_pRequests;
+  return m_pFrame ? m_pFrame->GetRequestManager() : nullptr;
+}
 
 void COwnSoft_TabPage::LoadPage() {
   auto* desktop = static_cast<CContainerUI*>(FindSubControl(kDesktopLayout));
   if (desktop) m_opr.Init(desktop);
+  m_opr.UpdateBadges();  // no update known yet: the counter stays hidden until a check finds one
   // The server builders ask the desktop for the user's products.
   if (CInterface2Net* net = CInterface2Net::GetInstance())
     net->SetOwnSoftIdsProvider([this] {

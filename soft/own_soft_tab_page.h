@@ -99,6 +99,8 @@ class COwnSoft_TabPage : public CTabPageBase {
   static CString CompanyUrlOf(const CString& text);
 
   COwnSoft_PageOpr& GetPageOpr() { return m_opr; }
+  // The queue the page's requests go to when it has no frame (tests); not owned.
+  void UseRequestManager(CRequestManager* requests) { m_pRequests = requests; }
   CDeskhive_FrameWnd* GetFrame() const { return m_pFrame; }
   POINT GetMenuPoint() const { return m_ptMenu; }
   CPushSoftLayerOpr* GetPushSoftLayer() const { return m_pPushSoftLayer; }
@@ -110,6 +112,7 @@ class COwnSoft_TabPage : public CTabPageBase {
   COwnSoft_ItemBase* ItemAtMenuPoint();
 
   CDeskhive_FrameWnd* m_pFrame;
+  CRequestManager* m_pRequests = nullptr;
   COwnSoft_PageOpr m_opr;
   CPushSoftLayerOpr* m_pPushSoftLayer = nullptr;
   CUserToolDlg* m_pUserToolDlg = nullptr;
