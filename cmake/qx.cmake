@@ -22,6 +22,11 @@ if(QX_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # the standard library and Boost (std::function, boost::optional) that cannot happen; the normal
   # build keeps the warning.
   add_compile_options(-Wno-maybe-uninitialized)
+  if(QX_SANITIZE STREQUAL "thread")
+    # GCC notes that ThreadSanitizer does not model the fences inside Boost.Asio and the standard
+    # library: a remark on the tool, not on the code.
+    add_compile_options(-Wno-tsan)
+  endif()
 endif()
 if(QX_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # GCC notes that ThreadSanitizer cannot see the fences Boost.Asio's handlers use; it is a
