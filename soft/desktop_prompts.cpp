@@ -23,7 +23,7 @@ CDesktopPrompts OwnBoxes() {
   };
   p.inform = [](const CString& text) {
     bool checked = false;
-    ShowMessageBox(kPromptPicture, text, kInformBox, checked, false, L"确 定", L"", L"");
+    ShowMessageBox(kPromptPicture, text, kInformBox, checked, false, L"确 定", L"确 定", L"取 消");
   };
   p.editText = [](const CString& label, CString& text) { return ShowEditInfoBox(label, text); };
   p.chooseProgram = [](CString& path) {

@@ -1,10 +1,8 @@
-// Desktop operations whose own parts are not built yet: the user tools panel and the
-// pushed-software layer. Each is called where the page needs
+// Desktop operations whose own parts are not built yet: the user tools panel. Each is called where the page needs
 // it and does nothing here but note the call in the run log.
 
 #include "core/settings.h"
 #include "soft/own_soft_tab_page.h"
-#include "soft/push_soft_layer.h"
 
 namespace {
 
@@ -17,7 +15,3 @@ void NotBuiltYet(const wchar_t* operation) { WriteRunLog(CString(L"桌面操作�
 void COwnSoft_TabPage::OpenUserTools() { NotBuiltYet(L"OpenUserTools"); }
 void COwnSoft_TabPage::CloseUserToolDlg() {}
 void COwnSoft_TabPage::SlideUserToolsOut() {}
-
-void CPushSoftLayerOpr::LoadPushSoft(CCommunInfo*) {}
-int CPushSoftLayerOpr::OnClick(DuiLib::TNotifyUI&) { return 0; }
-void CPushSoftLayerOpr::OnMouseMove(POINT) {}

@@ -176,7 +176,10 @@ SoftDownloadResult Download(CSoftDownloadTask& task, HANDLE self) {
   }
   if (writeFailed) WriteRunLog(L"下载文件写入失败: " + task.savedPath, kDownloadLogCode);
   if (task.stop->IsStopRequested()) return Finish(task, SoftDownloadResult::kStopped);  // file stays registered
-  if (CQXBoxRunSoftInfoOpr* usage = CQXBoxRunSoftInfoOpr::GetInstance()) usage->AddSoftDown(task.id);
+  if (CQXBoxRunSoftInfoOpr* usage = CQXBoxRunSoftInfoOpr::GetInstance()) {
+    if (task.pushed) usage->AddPushSoftDown(task.id);
+    else usage->AddSoftDown(task.id);
+  }
   if (!complete) return Finish(task, SoftDownloadResult::kFailed);
 
   // The record leaves the registry before the file is closed; when StopAll took it first, the

@@ -44,7 +44,8 @@ struct CSoftDownloadTask {
   static constexpr int kInitialTotalKB = 10000;
   static constexpr int kMaxNameTries = 50;
 
-  int kind = 3;  // 1 link, 2 installer, 3 other file
+  int kind = 3;         // 1 link, 2 installer, 3 other file
+  bool pushed = false;  // a recommended program of the pushed-software layer (its own usage count)
   int id = 0;
   CString name;
   CString url;

@@ -381,6 +381,16 @@ QImage RadioButton(bool checked) {
   return image;
 }
 
+// A thin progress bar: its track and its filled part, stretched to the bar's length.
+QImage ProgressBar(bool filled) {
+  QImage image = Canvas(40, 8);
+  Draw(image, [&](QPainter& p) {
+    FillOnly(p, filled ? kBlue : QColor(0xd5, 0xde, 0xea));
+    p.drawRoundedRect(QRectF(0, 0, 40, 8), 4, 4);
+  });
+  return image;
+}
+
 QImage SmallClose() {
   return Strip(24, 24, 3, [](QPainter& p, int s) {
     if (s > 0) {
@@ -534,6 +544,8 @@ int main(int argc, char** argv) {
   Save(CheckBox(true), "checkbox_checked.png");
   Save(RadioButton(false), "radio_normal.png");
   Save(RadioButton(true), "radio_checked.png");
+  Save(ProgressBar(false), "progress_back.png");
+  Save(ProgressBar(true), "progress_fore.png");
   Save(SmallClose(), "dlg_close.png");
   Save(Glyph(16, kInk, GlyphOpen), "menu_open.png");
   Save(Glyph(16, kInk, GlyphGear), "menu_set.png");
