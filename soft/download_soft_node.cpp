@@ -98,14 +98,18 @@ CControlUI* CDownLoadSoftNode::Part(const wchar_t* path) const {
   return m_pRow ? FindControlByPath(m_pRow, path) : nullptr;
 }
 
-void CDownLoadSoftNode::BindRow(CControlUI* row) {
+void CDownLoadSoftNode::ShowIcon() {
+  if (m_strIconPath.IsEmpty() || !IsExistingFile(m_strIconPath)) return;
+  if (auto* button = static_cast<CButtonExUI*>(Part(L"0,0,0"))) button->SetIconImage(m_strIconPath);
+}
+
+void CDownLoadSoftNode::BindRow(CControlUI* row, CSoftIconFetcher* icons) {
   m_pRow = row;
   if (!row) return;
   CDesktopSoftRecord record;
   record.SoftType = m_nId;
-  CString icon;
-  if (GetSoftIconPath(icon, record))
-    if (auto* button = static_cast<CButtonExUI*>(Part(L"0,0,0"))) button->SetIconImage(icon);
+  m_strIconPath.Empty();
+  if (GetSoftIconPath(m_strIconPath, record, icons)) ShowIcon();
   SetTextAndTip(Part(L"0,1,0,0"), m_strName + L" V" + m_strVer);
   if (CControlUI* summary = Part(L"0,1,1,0")) summary->SetText(m_strSummary);
   if (CControlUI* size = Part(L"0,1,0,1,0")) size->SetText(m_strSize);

@@ -11,6 +11,8 @@
 #include "mfc/cstring.h"
 #include "soft/soft_download_thread.h"
 
+class CSoftIconFetcher;
+
 class CDownLoadSoftNode {
  public:
   CDownLoadSoftNode();
@@ -22,8 +24,11 @@ class CDownLoadSoftNode {
   // Copies the entry's values; the kind follows the url's extension and [DownLoadExt].
   void Init(int id, const CString& name, const CString& size, const CString& summary, const CString& ver, int downCount,
             const CString& url, const CString& infoPage);
-  // Binds the row (built from "SoftDownLoad_ItemNode.xml") and fills it; null unbinds.
-  void BindRow(DuiLib::CControlUI* row);
+  // Binds the row (built from "SoftDownLoad_ItemNode.xml") and fills it; null unbinds. A missing
+  // catalogue icon is fetched by `icons` in the background (ShowIcon shows it once it arrived).
+  void BindRow(DuiLib::CControlUI* row, CSoftIconFetcher* icons = nullptr);
+  void ShowIcon();
+  const CString& GetIconPath() const { return m_strIconPath; }
   void SetButtonState(bool enabled);
   void MarkDownloading();
   void ResetRow();
@@ -52,6 +57,7 @@ class CDownLoadSoftNode {
   void OnDownloadEvent(SoftDownloadEvent event);
 
   int m_nSerial;
+  CString m_strIconPath;
   std::shared_ptr<CSoftDownloadTask> m_pTask;
 };
 

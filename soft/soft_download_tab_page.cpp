@@ -1,5 +1,7 @@
 #include "soft/soft_download_tab_page.h"
 
+#include <algorithm>
+
 #include "core/settings.h"
 #include "net/categorys_list.h"
 #include "net/interface2net.h"
@@ -60,7 +62,7 @@ int CSecondDownLoadPage::BuildPage(CSoftDownLoad_TabPage* tabPage) {
     if (!row) continue;
     list->AddAt(row, i);
     EnterCriticalSection(GetDownloadDisplayLock());
-    m_arrItems[i]->BindRow(row);
+    m_arrItems[i]->BindRow(row, tabPage->IconFetcher());
     LeaveCriticalSection(GetDownloadDisplayLock());
   }
   return 1;
@@ -191,6 +193,23 @@ void CSoftDownLoad_TabPage::LoadPage() {
   if (!m_pCurSecond || !m_pCurSecond->m_arrItems.IsEmpty()) SetPageStyle(this, kPageContent, 0, CString());
 }
 
+CSoftIconFetcher* CSoftDownLoad_TabPage::IconFetcher() {
+  if (CPaintManagerUI* manager = Manager()) manager->SetTimer(this, kIconArrivalTimerId, kIconArrivalPeriodMs);
+  return m_pIconFetcher.get();
+}
+
+void CSoftDownLoad_TabPage::ShowArrivedIcons() {
+  const std::vector<CString> arrived = m_pIconFetcher->TakeArrived();
+  if (m_pCurSecond && !arrived.empty()) {
+    for (int i = 0; i < m_pCurSecond->m_arrItems.GetSize(); ++i) {
+      CDownLoadSoftNode* item = m_pCurSecond->m_arrItems[i];
+      if (std::find(arrived.begin(), arrived.end(), item->GetIconPath()) != arrived.end()) item->ShowIcon();
+    }
+  }
+  if (!m_pIconFetcher->IsBusy())
+    if (CPaintManagerUI* manager = Manager()) manager->KillTimer(this, kIconArrivalTimerId);
+}
+
 void CSoftDownLoad_TabPage::RebuildCurrentPage() {
   if (!m_pCurSecond) return;
   CSecondDownLoadPage* page = m_pCurSecond;
@@ -243,6 +262,8 @@ void CSoftDownLoad_TabPage::OnNotify(TNotifyUI& msg) {
         }
       }
     }
+  } else if (msg.sType == DUI_MSGTYPE_TIMER && msg.pSender == this && msg.wParam == kIconArrivalTimerId) {
+    ShowArrivedIcons();
   } else {
     CPageStyleMode::OnTimerNotify(msg, m_pPageStyle);
   }

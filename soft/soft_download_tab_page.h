@@ -5,9 +5,12 @@
 // first time their page is shown and stay; rows are made on each showing and unbound (under the
 // download display lock) before they go. UI thread.
 
+#include <memory>
+
 #include "mfc/carray.h"
 #include "shell/tab_page_base.h"
 #include "soft/download_soft_node.h"
+#include "soft/icon_fetcher.h"
 
 class CSoftDownLoad_TabPage;
 
@@ -59,10 +62,19 @@ class CSoftDownLoad_TabPage : public CTabPageBase {
   DuiLib::CPaintManagerUI* Manager() const;
   DuiLib::CControlUI* FindPart(const wchar_t* name) const;
   static DuiLib::COptionUI* OptionOf(DuiLib::CControlUI* tabButton);
+  // The fetcher of missing row icons; asking for it starts the timer that shows arrivals.
+  CSoftIconFetcher* IconFetcher();
+  static constexpr UINT kIconArrivalTimerId = 121114;
+  static constexpr UINT kIconArrivalPeriodMs = 200;
 
   CFirstDownLoadPage* m_pCurFirst = nullptr;
   CSecondDownLoadPage* m_pCurSecond = nullptr;
   CArray<CFirstDownLoadPage*, CFirstDownLoadPage*> m_arrFirst;
+
+ private:
+  void ShowArrivedIcons();
+
+  std::unique_ptr<CSoftIconFetcher> m_pIconFetcher = std::make_unique<CSoftIconFetcher>();
 };
 
 // Plugs the page into the shell (factory of tab 4, the rebuild after desktop changes).
