@@ -69,6 +69,7 @@ class CListPageOpr {
   bool HasTabs() const { return m_pTabBar && m_pTabBar->GetCount() > 0; }
   int GetPageType() const { return m_nPageType; }
   CListDataPoolArray& GetPools() { return m_pools; }
+  const CListDataPoolArray& GetPools() const { return m_pools; }
   CQuesDataManager* GetQuestions() const { return m_pQuestions.get(); }
   CListNode* GetExpandedRow() const { return m_pExpandedRow; }
   DuiLib::CContainerUI* GetTabBar() const { return m_pTabBar; }

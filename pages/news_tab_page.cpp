@@ -1,46 +1,9 @@
 #include "pages/news_tab_page.h"
 
-#include "net/request_manager.h"
-#include "pages/list_page_common.h"
-#include "win32/window.h"
+CNews_TabPage::CNews_TabPage(CDeskhive_FrameWnd* owner)
+    : CListTabPage(owner, kNewsPageType, L"News_Page.xml", L"NewsPageStyle") {}
 
-CNews_TabPage::CNews_TabPage(CDeskhive_FrameWnd* owner) : m_opr(this, kNewsPageType) {
-  BuildListPageSkin(this, owner, L"News_Page.xml");
-}
-
-CNews_TabPage::~CNews_TabPage() = default;
-
-void CNews_TabPage::RefreshPage() {
-  if (m_opr.HasTabs()) m_opr.Reset();
-  SetPageStyle(this, kPageLoading, 0, CString());
-  m_opr.LoadTabs();
-}
-
-void CNews_TabPage::OnServerResponse(CRequestInfo* info) {
-  bool usable = m_opr.GetPools().OnAnswer(info);
-  delete info;
-  if (m_nLoaded) {
-    if (CListPageTab* tab = m_opr.GetCurrentTab()) tab->BuildRows(tab->m_nFirstNumber, tab->m_nCurrentPage, false);
-  } else if (m_opr.GetPools().AllLoaded()) {
-    LoadPage();
-  }
-  if (!usable) ShowLoadResult(false);  // the overlay offers to load again
-}
-
-void CNews_TabPage::LoadPage() {
-  // A failed request after loading still shows the failed state, so the overlay never stays in
-  // its loading state and "重新加载" loads the page again.
-  m_opr.BuildTabBar(kNewsPageType);
-  m_nSecondState = 0;
-  m_nLoaded = 1;
-}
-
-void CNews_TabPage::ShowLoadResult(bool ok) { ShowListPageLoadResult(this, L"NewsPageStyle", ok); }
-
-LRESULT CNews_TabPage::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  m_opr.OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-  return 0;
-}
+bool CNews_TabPage::AllLoaded() const { return m_opr.GetPools().AllLoaded(); }
 
 void CNews_TabPage::OnNotify(DuiLib::TNotifyUI& msg) {
   CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();

@@ -1,49 +1,24 @@
 #include "pages/question_tab_page.h"
 
-#include "net/request_manager.h"
-#include "pages/list_page_common.h"
 #include "pages/question_data.h"
-#include "win32/window.h"
 
-CQuestion_TabPage::CQuestion_TabPage(CDeskhive_FrameWnd* owner) : m_opr(this, kQuestionPageType) {
-  BuildListPageSkin(this, owner, L"Question_Page.xml");
-}
+CQuestion_TabPage::CQuestion_TabPage(CDeskhive_FrameWnd* owner)
+    : CListTabPage(owner, kQuestionPageType, L"Question_Page.xml", L"QuestionPageStyle") {}
 
-CQuestion_TabPage::~CQuestion_TabPage() = default;
-
-void CQuestion_TabPage::RefreshPage() {
-  if (m_opr.HasTabs()) m_opr.Reset();
-  SetPageStyle(this, kPageLoading, 0, CString());
-  if (!m_opr.LoadTabs()) SetPageStyle(this, kPageContent, 0, CString());
-}
-
-void CQuestion_TabPage::OnServerResponse(CRequestInfo* info) {
+bool CQuestion_TabPage::TakeAnswer(CRequestInfo* info) {
   CQuesDataManager* questions = m_opr.GetQuestions();
-  bool usable = !questions || questions->OnAnswer(info);
-  delete info;
-  if (m_nLoaded) {
-    if (CListPageTab* tab = m_opr.GetCurrentTab()) tab->BuildRows(tab->m_nFirstNumber, tab->m_nCurrentPage, false);
-  } else if (questions && questions->AllLoaded()) {
-    LoadPage();
-  }
-  if (!usable) ShowLoadResult(false);
+  return !questions || questions->OnAnswer(info);
 }
 
-void CQuestion_TabPage::LoadPage() {
-  m_opr.BuildTabBar(kQuestionPageType);
-  m_nSecondState = 0;  // as on the news page: a failed request shows the failed state
-  m_nLoaded = 1;
+bool CQuestion_TabPage::AllLoaded() const {
+  CQuesDataManager* questions = m_opr.GetQuestions();
+  return questions && questions->AllLoaded();
 }
 
 void CQuestion_TabPage::ShowLoadResult(bool ok) {
   if (!ok)
     if (CQuesDataManager* questions = m_opr.GetQuestions()) questions->ForgetPendingRequests();
-  ShowListPageLoadResult(this, L"QuestionPageStyle", ok);
-}
-
-LRESULT CQuestion_TabPage::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL&) {
-  m_opr.OnMouseMove(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-  return 0;
+  CListTabPage::ShowLoadResult(ok);
 }
 
 void CQuestion_TabPage::OnNotify(DuiLib::TNotifyUI& msg) {
