@@ -17,6 +17,7 @@
 #include "shell/shell_peers.h"
 #include "shell/ui_helpers.h"
 #include "tests/account/account_env.h"
+#include "tests/support/command_output.h"
 
 namespace {
 
@@ -96,8 +97,10 @@ TEST_F(AccountFlow, RegisterActivateLogInRenameChangePasswordLogOutAndLogInAgain
   EXPECT_EQ(registered->json["data"]["nickname"].asString(), "fresh");
 
   // The activation link the server mailed.
-  ASSERT_FALSE(env_.server().PendingActivationCode("fresh@example.com").empty());
-  ASSERT_TRUE(env_.server().Activate("fresh@example.com"));
+  const std::string code = env_.server().PendingActivationCode("fresh@example.com");
+  ASSERT_FALSE(code.empty());
+  const std::string link = env_.server().BaseUrl() + "/QXBOX/Activate?user=fresh%40example.com&code=" + code;
+  EXPECT_EQ(qxtest::CommandOutput("curl -s -m 5 -o /dev/null -w '%{http_code}' '" + link + "'"), "200");
 
   // Log in: the nickname in the header, the logged-in state announced.
   frame_->ShowLoginDlg(false);
