@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/desktop_window.h"
 #include "duilib/UIlib.h"
 #include "gui/gui.h"
 #include "soft/desktop_pages.h"
@@ -26,26 +27,7 @@ namespace {
 
 constexpr int kPages = 14, kPerPage = 15;
 
-class DesktopWindow : public DuiLib::CWindowWnd {
- public:
-  LPCTSTR GetWindowClassName() const override { return L"DesktopBenchWnd"; }
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uMsg == WM_CREATE) {
-      pm.Init(m_hWnd);
-      DuiLib::CDialogBuilder builder;
-      pm.AttachDialog(builder.Create(L"<Window size=\"868,420\"><VerticalLayout>"
-                                     L"<Container name=\"OwnSoftPage_OwnSoftLayout\" />"
-                                     L"<Container name=\"OwnSoftPage_bottom_PageChangeLayout\" height=\"24\" />"
-                                     L"</VerticalLayout></Window>",
-                                     nullptr, nullptr, &pm));
-      return 0;
-    }
-    LRESULT lRes = 0;
-    if (pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-  }
-  DuiLib::CPaintManagerUI pm;
-};
+using DesktopWindow = BenchDesktopWindow;
 
 const std::filesystem::path kSkinDir = std::filesystem::path(__FILE__).parent_path().parent_path() / "skin";
 
@@ -79,12 +61,14 @@ struct Fixture {
         std::filesystem::path run = programs / (name + ".exe");
         WriteBytes(run, "MZ");
         xml += "<SoftInfo Area=\"全国\" Version=\"1.0.0.1\" RunPath=\"" + run.string() +
-               "\" IconPath=\"SoftLogIcon.png\" SoftType=\"" + std::to_string(100000 + i) + "\" SoftName=\"" + name + "\"/>";
+               "\" IconPath=\"SoftLogIcon.png\" SoftType=\"" + std::to_string(100000 + i) + "\" SoftName=\"" + name +
+               "\"/>";
       }
       xml += "</Page>";
     }
     xml += "</SoftIndex>";
-    WriteBytes(root / "Documents" / "Tovrek Files" / "SoftInfo" / "SoftIndex.xml", win32::WideToAnsi(win32::Utf8ToWide(xml)));
+    WriteBytes(root / "Documents" / "Tovrek Files" / "SoftInfo" / "SoftIndex.xml",
+               win32::WideToAnsi(win32::Utf8ToWide(xml)));
   }
   ~Fixture() {
     std::error_code ec;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/desktop_window.h"
 #include "duilib/UIlib.h"
 #include "gui/gui.h"
 #include "soft/desktop_pages.h"
@@ -19,27 +20,7 @@ constexpr int kPages = 14, kPerPage = 15;
 const std::filesystem::path kSkinDir = std::filesystem::path(QX_BENCH_SOURCE_DIR) / "skin";
 const std::filesystem::path kFramePng = std::filesystem::temp_directory_path() / "qx-desktop-drag-bench-frame.png";
 
-class DesktopWindow : public DuiLib::CWindowWnd {
- public:
-  LPCTSTR GetWindowClassName() const override { return L"DesktopDragBenchWnd"; }
-  LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
-    if (uMsg == WM_CREATE) {
-      pm.Init(m_hWnd);
-      DuiLib::CDialogBuilder builder;
-      pm.AttachDialog(
-          builder.Create(L"<Window size=\"868,420\"><VerticalLayout>"
-                         L"<Container name=\"OwnSoftPage_OwnSoftLayout\" />"
-                         L"<Container name=\"OwnSoftPage_bottom_PageChangeLayout\" height=\"24\" />"
-                         L"</VerticalLayout></Window>",
-                         nullptr, nullptr, &pm));
-      return 0;
-    }
-    LRESULT lRes = 0;
-    if (pm.MessageHandler(uMsg, wParam, lParam, lRes)) return lRes;
-    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-  }
-  DuiLib::CPaintManagerUI pm;
-};
+using DesktopWindow = BenchDesktopWindow;
 
 // A window with a desktop of `pages` pages of `perPage` programs, page 0 shown.
 struct Desktop {

@@ -7,31 +7,18 @@
 #include "core/ole_drop_target.h"
 #include "mfc/afxwin.h"
 #include "tests/shell/shell_test_env.h"
-#include "win32/desktop_services.h"
+#include "tests/support/null_desktop_services.h"
 
 namespace {
 
 // Keeps the registered targets and plays a drag over one of them.
-class DragDesktop : public win32::DesktopServices {
+class DragDesktop : public qxtest::NullDesktopServices {
  public:
-  bool AddTrayIcon(const win32::TrayIcon&) override { return false; }
-  bool ModifyTrayIcon(const win32::TrayIcon&) override { return false; }
-  bool DeleteTrayIcon(HWND, UINT) override { return false; }
-  bool SetClipboardText(const std::wstring&) override { return false; }
-  std::optional<std::wstring> ClipboardText() override { return {}; }
-  std::optional<std::wstring> ChooseFolder(HWND, const std::wstring&, const std::wstring&) override { return {}; }
-  std::vector<std::wstring> ChooseFiles(HWND, const std::wstring&, const std::vector<win32::FileFilter>&,
-                                        const std::wstring&, bool, bool) override {
-    return {};
-  }
-  int MessageBox(HWND, const std::wstring&, const std::wstring&, UINT) override { return 0; }
-  std::shared_ptr<win32::Image> FileTypeIcon(const std::wstring&, bool) override { return nullptr; }
   bool RegisterDropTarget(HWND hwnd, win32::DropTarget* target) override {
     targets[hwnd] = target;
     return true;
   }
   void RevokeDropTarget(HWND hwnd) override { targets.erase(hwnd); }
-  DWORD DoDragDrop(HWND, const win32::DragData&, DWORD) override { return 0; }
 
   std::map<HWND, win32::DropTarget*> targets;
 };

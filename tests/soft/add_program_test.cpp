@@ -17,19 +17,9 @@ class AddProgram : public DesktopTest {
   void SetUp() override {
     DesktopTest::SetUp();
     MakeWindow();
-    page_ = new COwnSoft_TabPage(nullptr);  // owned by the window's tree
-    window_->desktop->Add(page_);
-    opr().m_pContainer = window_->desktop;
+    MakePage();
     opr().AddPage();
     opr().ShowPage(0);
-  }
-  void TearDown() override {
-    // The page and its desktop go before the window's tree.
-    window_->desktop->SetAutoDestroy(false);
-    window_->desktop->Remove(page_);
-    window_->desktop->SetAutoDestroy(true);
-    delete page_;
-    DesktopTest::TearDown();
   }
   COwnSoft_PageOpr& opr() { return page_->GetPageOpr(); }
   std::string File(const std::string& name, const std::string& bytes) {
@@ -39,7 +29,6 @@ class AddProgram : public DesktopTest {
   }
   std::vector<std::string> DesktopNames() { return Names(opr().m_arrPages[0]); }
 
-  COwnSoft_TabPage* page_ = nullptr;
   PromptScript prompts_;
 };
 

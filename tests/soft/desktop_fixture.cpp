@@ -49,6 +49,13 @@ void DesktopTest::SetUp() {
 }
 
 void DesktopTest::TearDown() {
+  if (page_) {
+    window_->desktop->SetAutoDestroy(false);
+    window_->desktop->Remove(page_);
+    window_->desktop->SetAutoDestroy(true);
+    delete page_;
+    page_ = nullptr;
+  }
   opr_.reset();
   if (window_ && window_->GetHWND()) DestroyWindow(window_->GetHWND());
   window_.reset();
@@ -105,6 +112,13 @@ std::vector<std::string> DesktopTest::Names(const COwnSoft_SimPage* page) const 
   std::vector<std::string> names;
   for (COwnSoft_ItemBase* item : page->GetItems()) names.push_back(U(item->m_strName));
   return names;
+}
+
+COwnSoft_TabPage* DesktopTest::MakePage() {
+  page_ = new COwnSoft_TabPage(nullptr);
+  window_->desktop->Add(page_);
+  page_->GetPageOpr().m_pContainer = window_->desktop;
+  return page_;
 }
 
 std::filesystem::path DesktopTest::SoftIndexFile() const {

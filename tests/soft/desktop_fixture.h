@@ -12,6 +12,7 @@
 #include "duilib/UIlib.h"
 #include "net/interface2net.h"
 #include "soft/desktop_pages.h"
+#include "soft/own_soft_tab_page.h"
 #include "tests/support/temp_home.h"
 #include "win32/codepage.h"
 
@@ -63,12 +64,16 @@ class DesktopTest : public ::testing::Test {
   void FillPages(int pages, int perPage);
   std::vector<std::string> Names(const COwnSoft_SimPage* page) const;
   std::filesystem::path SoftIndexFile() const;
+  // The own-software page (without a frame) in the window, its operator over the window's
+  // desktop; it goes before the window does.
+  COwnSoft_TabPage* MakePage();
 
   Env env_;
   qxtest::TempDir programs_;
   std::unique_ptr<DesktopWindow> window_;
   std::unique_ptr<COwnSoft_PageOpr> opr_;
   std::vector<DWORD> pauses_;
+  COwnSoft_TabPage* page_ = nullptr;
 };
 
 }  // namespace softtest

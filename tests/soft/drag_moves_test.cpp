@@ -19,15 +19,7 @@ class DragMoves : public DesktopTest {
     DesktopTest::SetUp();
     qxtest::WriteFileBytes(env_.softInfo() / "System.ini", "[check]\r\ndelicon=0\r\n");
     MakeWindow();
-    page_ = new COwnSoft_TabPage(nullptr);
-    window_->desktop->Add(page_);
-  }
-  void TearDown() override {
-    window_->desktop->SetAutoDestroy(false);
-    window_->desktop->Remove(page_);
-    window_->desktop->SetAutoDestroy(true);
-    delete page_;
-    DesktopTest::TearDown();
+    MakePage();
   }
   // The page's own operator over the test window's desktop, filled like FillPages.
   COwnSoft_PageOpr& Opr() {
@@ -145,7 +137,6 @@ class DragMoves : public DesktopTest {
     return seen;
   }
 
-  COwnSoft_TabPage* page_ = nullptr;
   PromptScript prompts_;
 };
 

@@ -14,20 +14,11 @@ class FileDrop : public DesktopTest {
   void SetUp() override {
     DesktopTest::SetUp();
     MakeWindow();
-    page_ = new COwnSoft_TabPage(nullptr);
-    window_->desktop->Add(page_);
-    opr().m_pContainer = window_->desktop;
+    MakePage();
     opr().AddPage();
     opr().ShowPage(0);
     window_->pm.ReSize_AllControl();
     pe_ = qxtest::ReadFileBytes(std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe/icon_png.exe");
-  }
-  void TearDown() override {
-    window_->desktop->SetAutoDestroy(false);
-    window_->desktop->Remove(page_);
-    window_->desktop->SetAutoDestroy(true);
-    delete page_;
-    DesktopTest::TearDown();
   }
   COwnSoft_PageOpr& opr() { return page_->GetPageOpr(); }
   std::wstring File(const std::string& name, const std::string& bytes) {
@@ -57,7 +48,6 @@ class FileDrop : public DesktopTest {
     return std::filesystem::exists(win32::ToSystemPath(GetOwnIconFilePath(name).GetString()));
   }
 
-  COwnSoft_TabPage* page_ = nullptr;
   COleDataObject object_;
   PromptScript prompts_;
   std::string pe_;

@@ -47,12 +47,10 @@ TEST_F(Page, TheCompanyLinkLosesItsMarkUp) {
 
 TEST_F(Page, AnswersGoWhereTheirCodesSayAndTheMouseAndCommandsActOnlyWhereTheyShould) {
   MakeWindow();
-  auto* page = new COwnSoft_TabPage(nullptr);
-  window_->desktop->Add(page);
+  COwnSoft_TabPage* page = MakePage();
   CRequestManager queue;
   page->UseRequestManager(&queue);
   COwnSoft_PageOpr& opr = page->GetPageOpr();
-  opr.m_pContainer = window_->desktop;
   COwnSoftItemList items, none;
   auto* product = new COwnSoft_SoftInfo(&opr);
   product->AttachControl(CreateItemTile(&window_->pm));
@@ -112,11 +110,6 @@ TEST_F(Page, AnswersGoWhereTheirCodesSayAndTheMouseAndCommandsActOnlyWhereTheySh
   prompts.answers = {{false, false}};
   page->OnCommand(ID_OWNSOFT_RUN, nullptr);  // the program at the menu point: its file is gone
   EXPECT_EQ(prompts.asked, std::vector<std::string>{"没有找到可执行程序，是否删除快捷方式?"});
-
-  window_->desktop->SetAutoDestroy(false);
-  window_->desktop->Remove(page);
-  window_->desktop->SetAutoDestroy(true);
-  delete page;
 }
 
 }  // namespace
