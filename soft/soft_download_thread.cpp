@@ -236,6 +236,11 @@ HANDLE StartSoftDownloadThread(const std::shared_ptr<CSoftDownloadTask>& task) {
   }
   DuplicateHandleRef(thread);
   start->self = thread;
-  SetEvent(start->go);
+  // The thread closes its reference to the event as soon as it wakes; this one is held until
+  // SetEvent has returned.
+  HANDLE go = start->go;
+  DuplicateHandleRef(go);
+  SetEvent(go);
+  CloseHandle(go);
   return thread;
 }
