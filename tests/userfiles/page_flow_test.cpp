@@ -214,6 +214,7 @@ TEST_F(PageFlow, ContextMenuOffersWhatTheTileUnderThePointAllows) {
   OpenFrame();
   LogIn();
   ASSERT_TRUE(UploadAndWait({SourceFile("a.txt", 3), SourceFile("b.txt", 3)}));
+  ASSERT_EQ(TileNames(), (std::vector<std::string>{"a.txt", "b.txt"})) << ::testing::PrintToString(BoxTexts());
   frame_->GetPaintManager().ReDraw_AllControl();  // lays the tiles out
   auto ids = [&](POINT pt, bool& open) {
     std::vector<UINT> out;
