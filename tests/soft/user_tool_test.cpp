@@ -54,9 +54,9 @@ class UserToolTest : public ::testing::Test {
 };
 
 TEST_F(UserToolTest, AnArchiveWithNestedFoldersIsUnpackedIntoItsFolderAndItsProgramStartedThere) {
-  qxtest::WriteFileBytes(Tools() / "Tool.zip", rawzip::Make({{"Tool.exe", signed_},
-                                                             {"lib/helper.dll", signed_},
-                                                             {"doc/read me.txt", "hello"}}));
+  qxtest::WriteFileBytes(
+      Tools() / "Tool.zip",
+      rawzip::Make({{"Tool.exe", signed_}, {"lib/helper.dll", signed_}, {"doc/read me.txt", "hello"}}));
   EXPECT_EQ(RunTool(L"Tool.zip"), ToolRunResult::kStarted);
   EXPECT_TRUE(fs::exists(Tools() / "Tool" / "lib" / "helper.dll"));
   EXPECT_TRUE(fs::exists(Tools() / "Tool" / "doc" / "read me.txt"));
@@ -78,11 +78,13 @@ TEST_F(UserToolTest, AToolWithAnUnsignedDllOrProgramIsNotStarted) {
   EXPECT_EQ(RunTool(L"Plain.exe"), ToolRunResult::kNotTrusted);
   qxtest::WriteFileBytes(Tools() / "Good.exe", signed_);
   EXPECT_EQ(RunTool(L"Good.exe"), ToolRunResult::kStarted);
-  EXPECT_EQ(started_, std::vector<std::string>{ToolPath("Good.exe") + " in " + win32::WideToUtf8(UserToolFolder().GetString())});
+  EXPECT_EQ(started_,
+            std::vector<std::string>{ToolPath("Good.exe") + " in " + win32::WideToUtf8(UserToolFolder().GetString())});
 }
 
 TEST_F(UserToolTest, UnsafeArchivesAndNamesStartNothingAndWriteNothingOutside) {
-  qxtest::WriteFileBytes(Tools() / "Escape.zip", rawzip::Make({{"Escape.exe", signed_}, {"../../outside.exe", signed_}}));
+  qxtest::WriteFileBytes(Tools() / "Escape.zip",
+                         rawzip::Make({{"Escape.exe", signed_}, {"../../outside.exe", signed_}}));
   EXPECT_EQ(RunTool(L"Escape.zip"), ToolRunResult::kUnpackFailed);
   EXPECT_FALSE(fs::exists(home_.Documents() / "outside.exe"));
   EXPECT_FALSE(fs::exists(Tools() / "Escape"));
