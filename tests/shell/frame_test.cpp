@@ -103,7 +103,8 @@ class FrameTest : public ::testing::Test {
   // when asked, the stand-in updater.
   void ProvideProgramFile(bool withUpdater) {
     fs::create_symlink(fs::read_symlink("/proc/self/exe"), appDir_.path() / "QXDeskhive_Wnd");
-    if (withUpdater) fs::copy_file(fs::path(QX_BINARY_DIR) / "tests/shell/libQXUpdate.so", appDir_.path() / "libQXUpdate.so");
+    if (withUpdater)
+      fs::copy_file(fs::path(QX_BINARY_DIR) / "tests/shell/libQXUpdate.so", appDir_.path() / "libQXUpdate.so");
   }
 
   qxtest::TempHome home_;
@@ -150,7 +151,8 @@ TEST_F(FrameTest, WithoutTheUpdaterTheRestOfTheStartupRuns) {
   UseRecordingPages();
   ProvideProgramFile(false);
   bool autoLogin = false;
-  qxtest::WriteFileBytes(home_.Documents() / "Tovrek Files" / "SoftInfo" / "System.ini", "[LogInfo]\r\nAutoLogin=1\r\n");
+  qxtest::WriteFileBytes(home_.Documents() / "Tovrek Files" / "SoftInfo" / "System.ini",
+                         "[LogInfo]\r\nAutoLogin=1\r\n");
   ShellPeers().showLoginDlg = [&autoLogin](CDeskhive_FrameWnd*, bool automatic) { autoLogin = automatic; };
   OpenFrame();
   EXPECT_EQ(frame_->GetPaintManager().FindControl(L"softVer")->GetText(), CString(L"1.0"));
@@ -292,7 +294,9 @@ TEST_F(FrameTest, TrayMenuOffersItsThreeItemsAndExitEndsTheProgram) {
     UINT id;
     const wchar_t* text;
     const wchar_t* icon;
-  } expected[] = {{32784, L"打开Corvane盒子", L"menu_open.png"}, {32782, L"系统设置", L"menu_set.png"}, {32783, L"退出", L"menu_exit.png"}};
+  } expected[] = {{32784, L"打开Corvane盒子", L"menu_open.png"},
+                  {32782, L"系统设置", L"menu_set.png"},
+                  {32783, L"退出", L"menu_exit.png"}};
   for (int i = 0; i < 3; ++i) {
     auto* element = static_cast<DuiLib::CMenuElementUI*>(list->GetItemAt(i));
     EXPECT_EQ(element->GetTag(), expected[i].id);
@@ -325,8 +329,8 @@ TEST_F(FrameTest, CloudPageOverlayFollowsTheStateTable) {
     bool loading, failed, notLoaded, fileNoLoad, fileMain;
   };
   const StateCase cases[] = {
-      {kPageLoading, 0, true, false, false, true, false}, {kPageLoading, 1, true, false, false, true, true},
-      {kPageFailed, 0, false, true, false, true, false},  {kPageNotLoaded, 0, false, false, true, true, false},
+      {kPageLoading, 0, true, false, false, true, false},  {kPageLoading, 1, true, false, false, true, true},
+      {kPageFailed, 0, false, true, false, true, false},   {kPageNotLoaded, 0, false, false, true, true, false},
       {kPageContent, 0, false, false, false, false, true},
   };
   for (const StateCase& c : cases) {
@@ -378,6 +382,21 @@ TEST(PageStyleMode, AMissingSkinLeavesAnEmptyOverlayThatStateChangesDoNotBreak) 
   CPageStyleMode::StepLoadingImage(overlay);
   CPageStyleMode::ShowLoading(&manager, 1, overlay);
   delete overlay;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameTest, RefreshSoftPagesAsksTheDesktopAgainAndRebuildsTheDownloadPage) {
+  UseRecordingPages();
+  std::vector<CTabPageBase*> rebuilt;
+  ShellPeers().rebuildDownloadPage = [&rebuilt](CTabPageBase* page) { rebuilt.push_back(page); };
+  OpenFrame();
+  g_calls.clear();
+  frame_->RefreshSoftPages();
+  EXPECT_EQ(g_calls, std::vector<std::string>{std::string(kPageNames[kOwnSoftTab]) + ": RefreshPage"});
+  EXPECT_EQ(rebuilt, std::vector<CTabPageBase*>{frame_->GetPage(kSoftDownLoadTab)});
 }
 
 }  // namespace
