@@ -115,6 +115,8 @@ class CListPageTab : public CListPageBase {
   bool BuildTypeButtons();
 
   CString GetTabText() const;
+  // No row shows: the page (or the search result, or the FAQ types) has yet to come.
+  bool IsWaitingForRows() const { return !m_pList || m_pList->GetCount() == 0; }
   DuiLib::COptionUI* GetTabOption() const { return m_pTabOption; }
 
   DuiLib::CContainerUI* m_pPageBar = nullptr;

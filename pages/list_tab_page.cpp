@@ -28,7 +28,10 @@ void CListTabPage::OnServerResponse(CRequestInfo* info) {
   bool usable = TakeAnswer(info);
   delete info;
   if (m_nLoaded) {
-    if (CListPageTab* tab = m_opr.GetCurrentTab()) tab->BuildRows(tab->m_nFirstNumber, tab->m_nCurrentPage, false);
+    // Only a tab still waiting for its rows is drawn again: an answer for another tab or page
+    // goes to its cache and leaves what the user looks at (and the row they opened) alone.
+    CListPageTab* tab = m_opr.GetCurrentTab();
+    if (tab && tab->IsWaitingForRows()) tab->BuildRows(tab->m_nFirstNumber, tab->m_nCurrentPage, false);
   } else if (AllLoaded()) {
     LoadPage();
   }

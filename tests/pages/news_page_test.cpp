@@ -204,7 +204,8 @@ TEST_F(NewsPage, RowsRedrawnUnderAnExpandedOrHoveredRowAreForgotten) {
   Notify(page_, Row(0), DUI_MSGTYPE_ITEMCLICK);
   page_->OnMouseMove(WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 5, r.top + 5), handled);
   EXPECT_EQ(Row(0)->GetFixedHeight(), 135);
-  page_->OnServerResponse(Batch({}));  // an answer redraws the current tab
+  page_->OnServerResponse(Batch({{7, 50, NewsReply({}, 77)}}));  // a late page of another tab
+  EXPECT_EQ(Row(0)->GetFixedHeight(), 135);                      // the open row stays open
   Notify(page_, Row(1), DUI_MSGTYPE_ITEMCLICK);
   page_->OnMouseMove(WM_MOUSEMOVE, 0, MAKELPARAM(1, 1), handled);
   EXPECT_EQ(List()->GetScrollPos().cy, 0);
