@@ -43,7 +43,14 @@ CGlobalCounter::CRunningDownload::~CRunningDownload() {
 }
 
 CGlobalCounter::CGlobalCounter() { InitializeCriticalSection(&m_Lock); }
-CGlobalCounter::~CGlobalCounter() { DeleteCriticalSection(&m_Lock); }
+CGlobalCounter::~CGlobalCounter() {
+  // Only ever deleted with no download running (tests); what is still listed goes with it.
+  for (int i = 0; i < m_arrFiles.GetSize(); ++i) {
+    delete m_arrFiles[i]->m_pFile;
+    delete m_arrFiles[i];
+  }
+  DeleteCriticalSection(&m_Lock);
+}
 
 CGlobalCounter* CGlobalCounter::GetInstance() {
   std::lock_guard<std::mutex> lock(g_instanceLock);
