@@ -61,6 +61,7 @@ class SettingsDialogTest : public ::testing::Test {
     });
     Click(At(L"0,2,2"));
     shelltest::Pump();
+    shelltest::DropPendingActions();  // when no box showed, the answer must not run later
     return shown;
   }
 

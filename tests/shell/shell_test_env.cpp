@@ -34,6 +34,12 @@ void RunSoon(std::function<void()> action, UINT delayMs) {
   Pending().push_back(std::move(action));
 }
 
+void DropPendingActions() {
+  for (UINT_PTR id : Timers()) KillTimer(nullptr, id);
+  Timers().clear();
+  Pending().clear();
+}
+
 void Pump() {
   MSG msg;
   for (int round = 0; round < 3; ++round) {

@@ -17,6 +17,8 @@ void UseProgramSkins();
 // Runs `action` once, about `delayMs` from now, from the calling thread's message loop (also
 // inside a modal loop that the thread runs meanwhile).
 void RunSoon(std::function<void()> action, UINT delayMs = 30);
+// Drops the actions that have not run yet, so none outlives what it refers to.
+void DropPendingActions();
 
 // Handles the messages waiting for the calling thread; a posted quit message stays waiting.
 void Pump();
