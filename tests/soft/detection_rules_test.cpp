@@ -243,5 +243,24 @@ TEST_F(DetectionRules, NewProductsLeaveOutWhatTheDesktopHoldsOrCannotShow) {
   EXPECT_EQ(got, (std::vector<std::pair<int, std::string>>{{1003, fresh + "run.exe"}, {1005, fresh + "run.exe"}}));
 }
 
+TEST_F(DetectionRules, ProgramsWhoseFileIsGoneLeaveTheDesktopAlsoFromFolders) {
+  MakeWindow();
+  FillPages(1, 0);
+  COwnSoft_SoftInfo* kept = NewProgram("kept");
+  COwnSoft_SoftInfo* gone = NewProgram("gone");
+  COwnSoft_FolderInfo* folder = NewFolder("box", 2);  // box_0 and box_1
+  COwnSoftItemList items;
+  items.Add(kept);
+  items.Add(gone);
+  items.Add(folder);
+  ASSERT_EQ(opr_->AppendItems(items), 1);
+  fs::remove(U(gone->m_record.RunPath));
+  fs::remove(U(static_cast<COwnSoft_SoftInfo*>(folder->m_arrChildren[1])->m_record.RunPath));
+  opr_->RemoveMissingItems();
+  EXPECT_EQ(Names(opr_->m_arrPages[0]), (std::vector<std::string>{"kept", "box"}));
+  ASSERT_EQ(folder->m_arrChildren.GetSize(), 1);
+  EXPECT_EQ(U(static_cast<COwnSoft_SoftInfo*>(folder->m_arrChildren[0])->m_record.SoftName), "box_0");
+}
+
 }  // namespace
 }  // namespace softtest
