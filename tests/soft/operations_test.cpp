@@ -1,10 +1,14 @@
 // What the user does to desktop items: delete (with the do-not-ask option), delete folders,
 // rename, create folders, add items, run, edit mode and the removal of empty pages, each read
 // back from SoftIndex.xml where the desktop saves.
+#include <openssl/evp.h>
+
 #include <chrono>
 #include <thread>
 
 #include "core/settings.h"
+#include "net/categorys_list.h"
+#include "net/run_soft_info.h"
 #include "soft/desktop_programs.h"
 #include "tests/soft/desktop_fixture.h"
 #include "tests/soft/prompt_script.h"
@@ -238,6 +242,51 @@ TEST_F(Operations, RunStartsTheProgramAndAMissingOneOffersRemoval) {
   EXPECT_EQ(Names(page), (std::vector<std::string>{"mark"}));
   EXPECT_EQ(prompts_.asked.size(), 2u);
   EXPECT_EQ(prompts_.asked[0], "没有找到可执行程序，是否删除快捷方式?");
+}
+
+// The usage report's body ("json=" + Base64, wrapped every 76 characters) as its JSON text.
+std::string ReportJson() {
+  CString body;
+  CQXBoxRunSoftInfoOpr::GetInstance()->MakePostSoftInfo(body);
+  std::string b64;
+  for (char c : U(body).substr(5))
+    if (c != '\r' && c != '\n') b64 += c;
+  std::string json(b64.size(), '\0');
+  int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(json.data()),
+                          reinterpret_cast<const unsigned char*>(b64.data()), static_cast<int>(b64.size()));
+  json.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return json;
+}
+
+TEST_F(Operations, StartingAProductCountsItsCategoryAndAUsersOwnProgramCountsNothing) {
+  CQXBoxRunSoftInfoOpr::ReopenForTesting();
+  CQXCategorysList& list = CInterface2Net::GetInstance()->GetCategorysList();
+  auto* first = new CQXCategorysList::CQXCategorysInfo;
+  auto* second = new CQXCategorysList::CQXSecondCategoryInfo;
+  second->Id = 7301;
+  auto* soft = new CQXCategorysList::CQX_SimSoftInfo;
+  soft->id = 2001;
+  second->m_arrSoft.Add(soft);
+  first->m_arrSecond.Add(second);
+  list.m_arrCategory.Add(first);
+  const std::filesystem::path script = programs_.path() / "product";
+  qxtest::WriteFileBytes(script, "#!/bin/sh\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  COwnSoftItemList items;
+  auto* product = NewUserProgram(opr_.get(), UserProgramRecord(L"product", L"SoftLogIcon.png", W(script.string())));
+  product->m_record.SoftType = 2001;
+  auto* mine = NewUserProgram(opr_.get(), UserProgramRecord(L"mine", L"SoftLogIcon.png", W(script.string())));
+  items.Add(product);
+  items.Add(mine);
+  opr_->AddPage();
+  ASSERT_EQ(opr_->AppendItems(items), 1);
+  ReportJson();  // empties what start-up counted
+  opr_->RunItem(mine);
+  EXPECT_EQ(ReportJson().find("7301"), std::string::npos);
+  opr_->RunItem(product);
+  opr_->RunItem(product);
+  const std::string json = ReportJson();
+  EXPECT_NE(json.find(R"("softruninfo":[{"count":2,"seccategoryid":7301}])"), std::string::npos) << json;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The own-software page: its menu entries, the company link, and where answers go.
 #include "net/request_manager.h"
+#include "net/run_soft_info.h"
 #include "soft/own_soft_tab_page.h"
 #include "tests/soft/desktop_fixture.h"
 #include "tests/soft/prompt_script.h"
@@ -47,6 +48,7 @@ TEST_F(Page, TheCompanyLinkLosesItsMarkUp) {
 
 TEST_F(Page, AnswersGoWhereTheirCodesSayAndTheMouseAndCommandsActOnlyWhereTheyShould) {
   MakeWindow();
+  CQXBoxRunSoftInfoOpr::ReopenForTesting();  // the usage report has its counts to send
   COwnSoft_TabPage* page = MakePage();
   CRequestManager queue;
   page->UseRequestManager(&queue);
