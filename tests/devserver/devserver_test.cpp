@@ -9,8 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -610,3 +615,63 @@ TEST(DevServerProgram, PrintsItsAddressFirstAndServes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A loopback connection to `port` that sends nothing; -1 when it cannot be made.
+int IdleConnection(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(port);
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) return -1;
+  timeval wait{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);  // every read below is bounded
+  return fd;
+}
+
+// What the server sends on `fd` until it closes (or 5 s pass without a byte).
+std::string ReadUntilClosed(int fd) {
+  std::string all;
+  char buffer[4096];
+  for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) all.append(buffer, static_cast<size_t>(n));
+  return all;
+}
+
+}  // namespace
+
+TEST(DevServerBounds, ConnectionsAreBoundedSlowHeadsTimeOutAndTheLogKeepsTheLatest) {
+  devserver::ServerOptions options{0, kData, {}, 4};
+  options.maxConnections = 2;
+  options.headTimeout = std::chrono::milliseconds(400);
+  options.maxRecordedRequests = 3;
+  devserver::Server server(options);
+  server.Start();
+
+  const int first = IdleConnection(server.port());
+  const int second = IdleConnection(server.port());
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both taken into service
+  const int third = IdleConnection(server.port());
+  ASSERT_GE(third, 0);
+  EXPECT_EQ(ReadUntilClosed(third).rfind("HTTP/1.1 503 ", 0), 0u) << "one too many is answered 503";
+  // The two that never send a head are closed once the head time-out has passed.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ReadUntilClosed(first), "");
+  EXPECT_EQ(ReadUntilClosed(second), "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  for (int fd : {first, second, third}) ::close(fd);
+
+  // Served again; the log keeps the latest three requests.
+  for (int i = 0; i < 5; ++i) {
+    const auto r = devtest::RunCurl({"-w", "%{http_code}", server.BaseUrl() + "/files/none-" + std::to_string(i)});
+    EXPECT_EQ(r.out, "404") << i;
+  }
+  const auto kept = server.Requests();
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept.front().target, "/files/none-2");
+  EXPECT_EQ(kept.back().target, "/files/none-4");
+  server.Stop();
+}

@@ -2,6 +2,7 @@
 
 #include "tools/devserver/accounts.h"
 #include "tools/devserver/box_endpoint.h"
+#include "tools/devserver/deadline_stream.h"
 #include "tools/devserver/demo_data.h"
 #include "tools/devserver/download_host.h"
 #include "tools/devserver/faults.h"
@@ -25,6 +26,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <system_error>
 #include <list>
 #include <random>
 #include <stdexcept>
@@ -42,6 +45,7 @@ namespace {
 constexpr std::string_view kEndpointPath = "/QXBOX/BoxRequest";
 constexpr std::string_view kControlPrefix = "/__devserver/";
 constexpr uint64_t kBodyLimit = 512ull * 1024 * 1024;  // uploads of 256 MiB and more
+constexpr std::chrono::minutes kBodyTimeout{5};
 
 std::string Sv(boost::beast::string_view v) { return std::string(v.data(), v.size()); }
 
@@ -110,6 +114,9 @@ struct Server::Impl {
   };
 
   void AcceptLoop();
+  // Answers 503 on a connection that cannot be served (too many at once, no thread) and closes it.
+  static void RefuseBusy(tcp::socket& socket);
+  void Record(RecordedRequest record);
   void Serve(Connection& connection);
   void ReapFinished();
   // Writes the delivery's bytes (trickled when it asks for it, filler after them when it asks for
@@ -139,7 +146,7 @@ struct Server::Impl {
   std::string baseUrl;
 
   mutable std::mutex recordsMutex;
-  std::vector<RecordedRequest> records;
+  std::deque<RecordedRequest> records;  // the latest options.maxRecordedRequests
 
   asio::io_context io;
   std::unique_ptr<tcp::acceptor> acceptor;
@@ -264,12 +271,37 @@ void Server::Impl::AcceptLoop() {
     }
     ReapFinished();
     std::lock_guard lock(connectionsMutex);
+    if (connections.size() >= options.maxConnections) {
+      RefuseBusy(socket);
+      continue;
+    }
     auto connection = std::make_unique<Connection>(std::move(socket));
     Connection& c = *connection;
     connections.push_back(std::move(connection));
-    c.thread = std::thread([this, &c] { Serve(c); });
+    try {
+      c.thread = std::thread([this, &c] { Serve(c); });
+    } catch (const std::system_error&) {  // no thread can be made now: refuse, do not end
+      RefuseBusy(c.socket);
+      connections.pop_back();
+    }
   }
   // The acceptor stays open (and its descriptor taken) until Stop() has joined this thread.
+}
+
+void Server::Impl::RefuseBusy(tcp::socket& socket) {
+  const Delivery busy = Render(HtmlReply(503, "503 Service Unavailable", "The server is busy; try again later."),
+                               FaultKind::kNone, false);
+  boost::system::error_code error;
+  socket.non_blocking(true, error);  // a full send buffer must not hold the accepting thread
+  asio::write(socket, asio::buffer(busy.bytes), error);
+  socket.shutdown(tcp::socket::shutdown_both, error);
+  socket.close(error);
+}
+
+void Server::Impl::Record(RecordedRequest record) {
+  std::lock_guard lock(recordsMutex);
+  records.push_back(std::move(record));
+  while (records.size() > options.maxRecordedRequests) records.pop_front();
 }
 
 void Server::Impl::ReapFinished() {
@@ -317,10 +349,15 @@ void Server::Impl::Serve(Connection& c) {
     http::request_parser<http::string_body> parser;
     parser.body_limit(kBodyLimit);
     parser.header_limit(64 * 1024);
-    http::read(c.socket, buffer, parser, error);
+    DeadlineStream head(c.socket, std::chrono::steady_clock::now() + options.headTimeout);
+    http::read_header(head, buffer, parser, error);
+    if (!error && !parser.is_done()) {
+      DeadlineStream body(c.socket, std::chrono::steady_clock::now() + kBodyTimeout);
+      http::read(body, buffer, parser, error);
+    }
     if (error) {
-      if (error != http::error::end_of_stream && error != asio::error::eof &&
-          error != asio::error::connection_reset && !stopping) {
+      if (error != http::error::end_of_stream && error != asio::error::eof && error != asio::error::connection_reset &&
+          error != asio::error::timed_out && !stopping) {
         const Delivery bad = Render(HtmlReply(400, "400 Bad Request", error.message()), FaultKind::kNone, false);
         asio::write(c.socket, asio::buffer(bad.bytes), error);
       }
@@ -341,10 +378,7 @@ void Server::Impl::Serve(Connection& c) {
 #ifdef QX_DEVSERVER_HAS_OSS
     const std::string bucket = oss::BucketFromHost(record.host);
     if (!bucket.empty()) {
-      {
-        std::lock_guard lock(recordsMutex);
-        records.push_back(record);
-      }
+      Record(record);
       oss::Delivery how;
       const oss::Response response = store->Handle(request, bucket, how);
       if (how.action == oss::FaultAction::kReset) {
@@ -367,10 +401,7 @@ void Server::Impl::Serve(Connection& c) {
       FaultKind fault = FaultKind::kNone;
       std::chrono::milliseconds delay{0};
       Reply reply = Route(request, path, query, record, fault, delay);
-      if (path.rfind(kControlPrefix, 0) != 0) {
-        std::lock_guard lock(recordsMutex);
-        records.push_back(record);
-      }
+      if (path.rfind(kControlPrefix, 0) != 0) Record(record);
       reply.headOnly = request.method() == http::verb::head;
       if (fault == FaultKind::kDelay && !Pause(delay)) break;
       ApplyContentFault(fault, baseUrl + target, reply);
@@ -516,7 +547,7 @@ std::string Server::EndpointUrl() const { return BaseUrl() + std::string(kEndpoi
 
 std::vector<RecordedRequest> Server::Requests() const {
   std::lock_guard lock(impl_->recordsMutex);
-  return impl_->records;
+  return {impl_->records.begin(), impl_->records.end()};
 }
 
 std::vector<RecordedRequest> Server::RequestsOfType(std::string_view type) const {

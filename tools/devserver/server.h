@@ -31,6 +31,13 @@ struct ServerOptions {
   std::filesystem::path stateDir;
   // Threads serving connections (a stalled connection holds none of them).
   int threads = 4;
+  // Connections served at once; one more is answered 503 and closed.
+  size_t maxConnections = 256;
+  // A request head (request line and headers) must arrive whole within this; a body within
+  // kBodyTimeout after it. The connection is closed otherwise.
+  std::chrono::milliseconds headTimeout{10000};
+  // Requests() keeps the latest this many requests.
+  size_t maxRecordedRequests = 2000;
 };
 
 // One request as the server received it.
@@ -102,7 +109,8 @@ class Server {
   // "http://127.0.0.1:PORT/QXBOX/BoxRequest"
   std::string EndpointUrl() const;
 
-  // Requests received so far, oldest first (every request: endpoint, downloads, object store).
+  // The latest requests received (ServerOptions::maxRecordedRequests at most), oldest first
+  // (every request: endpoint, downloads, object store).
   std::vector<RecordedRequest> Requests() const;
   // Only the endpoint requests of one command.
   std::vector<RecordedRequest> RequestsOfType(std::string_view type) const;
