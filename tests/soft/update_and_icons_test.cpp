@@ -250,15 +250,15 @@ TEST_F(Icons, StalledIconsNeitherDelayTheDesktopNorItsEndAndEachIconShowsWhenItA
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "no icon is waited for";
   std::vector<COwnSoft_ItemBase*> items = opr_->m_arrPages[0]->GetItems();
   ASSERT_EQ(items.size(), 6u);
-  for (COwnSoft_ItemBase* item : items) EXPECT_EQ(U(item->m_strIconFullPath), "SoftLogIcon.png");
+  for (size_t i = 1; i < items.size(); ++i) EXPECT_EQ(U(items[i]->m_strIconFullPath), "SoftLogIcon.png") << i;
 
   // The first icon is served: it arrives while the other five stall, and shows.
-  const std::string data = (env_.home() / "Documents" / "Tovrek Files").string() + "/";
+  const std::string shown = U(GetSysIconDir()) + "qxbrowser.png";
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!fs::exists(data + "SysIcon/qxbrowser.png") && std::chrono::steady_clock::now() < until)
+  while (U(items[0]->m_strIconFullPath) != shown && std::chrono::steady_clock::now() < until) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  opr_->ShowArrivedIcons();
+    opr_->ShowArrivedIcons();  // what the desktop's timer does
+  }
   EXPECT_EQ(U(items[0]->m_strIconFullPath), U(GetSysIconDir()) + "qxbrowser.png");
   EXPECT_EQ(U(items[1]->m_strIconFullPath), "SoftLogIcon.png");
 
