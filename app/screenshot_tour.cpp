@@ -83,6 +83,12 @@ void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
     case 9: ClickFirstDownload(); break;
     case 10: break;  // the download reports its progress meanwhile
     case 11: Grab(host, "download_progress.png"); break;
+    case 12: SelectTab(L"OptionUI_News"); break;
+    case 13: break;  // its first pages come meanwhile
+    case 14: Grab(host, "news_tab.png"); break;
+    case 15: SelectTab(L"OptionUI_Question"); break;
+    case 16: break;  // the FAQ types and the first questions come meanwhile
+    case 17: Grab(host, "question_tab.png"); break;
     default: {
       KillTimer(nullptr, g_timer);
       const char* quit = std::getenv("QX_SCREENSHOT_QUIT");
