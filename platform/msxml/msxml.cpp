@@ -1,10 +1,12 @@
 #include "msxml/msxml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cwctype>
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+#include <string_view>
 #include <vector>
 
 #include "win32/codepage.h"
@@ -14,7 +16,7 @@ namespace msxml {
 struct DomNode {
   DOMNodeType kind = NODE_ELEMENT;
   std::wstring name;
-  std::wstring value;  // text, comment, attribute value
+  std::wstring value;                                             // text, comment, attribute value
   std::vector<std::pair<std::wstring, std::wstring>> attributes;  // in insertion order
   std::vector<std::shared_ptr<DomNode>> children;
   std::weak_ptr<DomNode> parent;
@@ -125,7 +127,37 @@ std::wstring Trimmed(std::wstring s) {
 
 std::wstring Wide(const char* utf8) { return win32::Utf8ToWide(utf8 ? utf8 : ""); }
 
-// Copies a parsed tree into DOM nodes without recursion. False when it is too deep.
+// Whether the top level of a parsed document is what XML allows: one root element, no text or
+// CDATA beside it, and at most one declaration, standing before any other markup of `source`.
+bool WellFormedTopLevel(const pugi::xml_document& parsed, std::string_view source) {
+  int elements = 0;
+  int declarations = 0;
+  for (pugi::xml_node c : parsed.children()) {
+    switch (c.type()) {
+      case pugi::node_element: ++elements; break;
+      case pugi::node_declaration: ++declarations; break;
+      case pugi::node_pcdata:
+      case pugi::node_cdata: return false;
+      default: break;
+    }
+  }
+  if (elements != 1 || declarations > 1) return false;
+  if (declarations == 0) return true;
+  if (source.starts_with("\xEF\xBB\xBF")) source.remove_prefix(3);
+  const size_t start = source.find_first_not_of(" \t\r\n");
+  return source.compare(start, 5, "<?xml") == 0 && start + 5 < source.size() &&
+         std::strchr(" \t\r\n", source[start + 5]) != nullptr;
+}
+
+bool HasRepeatedAttribute(const pugi::xml_node& element) {
+  for (pugi::xml_attribute a : element.attributes())
+    for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
+      if (std::strcmp(a.name(), b.name()) == 0) return true;
+  return false;
+}
+
+// Copies a parsed tree into DOM nodes without recursion. False when it is too deep or an
+// element names one attribute twice.
 bool Convert(const pugi::xml_node& from, const std::shared_ptr<DomNode>& to) {
   struct Step {
     pugi::xml_node source;
@@ -144,6 +176,7 @@ bool Convert(const pugi::xml_node& from, const std::shared_ptr<DomNode>& to) {
         case pugi::node_element:
           n->kind = NODE_ELEMENT;
           n->name = Wide(c.name());
+          if (HasRepeatedAttribute(c)) return false;
           for (pugi::xml_attribute a : c.attributes()) n->attributes.emplace_back(Wide(a.name()), Wide(a.value()));
           children.push_back(Step{c, n, s.depth + 1});
           break;
@@ -322,10 +355,12 @@ class DocumentObject : public NodeObject<IXMLDOMDocument> {
     if (!text) return S_FALSE;
     std::string utf8 = win32::WideToUtf8(text);
     pugi::xml_document parsed;
-    // The text is already decoded: whatever encoding it declares is not applied again.
-    pugi::xml_parse_result r = parsed.load_buffer(utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_pi,
-                                                  pugi::encoding_utf8);
-    if (!r || !parsed.document_element() || !Convert(parsed, node_)) {
+    // The text is already decoded: whatever encoding it declares is not applied again. It is read
+    // as a fragment so that text and elements beside the root are seen, and then refused.
+    pugi::xml_parse_result r = parsed.load_buffer(
+        utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_pi | pugi::parse_declaration | pugi::parse_fragment,
+        pugi::encoding_utf8);
+    if (!r || !WellFormedTopLevel(parsed, utf8) || !Convert(parsed, node_)) {
       node_->children.clear();
       return S_FALSE;
     }

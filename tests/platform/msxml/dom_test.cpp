@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <string>
 
 #include "msxml/msxml.h"
+#include "tests/support/temp_home.h"
+#include "win32/codepage.h"
 
 namespace {
 
@@ -71,8 +74,7 @@ TEST(Dom, BadInputIsRefusedCleanly) {
   IXMLDOMDocumentPtr doc = NewDocument();
   struct Case {
     std::wstring text;
-  } cases[] = {{L""}, {L"not xml"}, {L"<a><b></a>"}, {L"<?xml version='1.0'?>"}, {std::wstring(300, L'<')},
-               {[] {
+  } cases[] = {{L""}, {L"not xml"}, {L"<a><b></a>"}, {L"<?xml version='1.0'?>"}, {std::wstring(300, L'<')}, {[] {
                  std::wstring deep;
                  for (int i = 0; i < 1000; ++i) deep += L"<d>";
                  for (int i = 0; i < 1000; ++i) deep += L"</d>";
@@ -122,4 +124,42 @@ TEST(Dom, ManySiblingsAreWalkedInOrder) {
     ++seen;
   }
   EXPECT_EQ(seen, kSiblings);
+}
+
+// Documents that break the rules of XML at the top level or in an element are refused as a parse
+// error, as xmllint refuses them; their well-formed neighbours still load.
+TEST(Dom, MalformedDocumentsAreRefusedAsXmllintRefusesThem) {
+  struct Case {
+    std::string text;
+    bool wellFormed;
+  } cases[] = {
+      {"x<a/>", false},
+      {"<a/>x", false},
+      {"<a/><b/>", false},
+      {"<a/><![CDATA[x]]>", false},
+      {"<a/><?xml version='1.0'?>", false},
+      {"<!-- note --><?xml version='1.0'?><a/>", false},
+      {"<a x='1' x='2'/>", false},
+      {"<a><b x='1' b='2' x='3'/></a>", false},
+      {"<a>", false},
+      {"</a>", false},
+      {"<a/>\n", true},
+      {"<?xml version='1.0'?>\n<!-- note -->\n<a/>\n<!-- end -->", true},
+      {"<a/><?pi data?>", true},
+      {"\xEF\xBB\xBF<?xml version='1.0'?><a/>", true},
+      {"<a x='1' y='1'><a x='2'/></a>", true},
+  };
+  const qxtest::TempDir dir;
+  const bool haveXmllint = std::system("xmllint --version >/dev/null 2>&1") == 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    IXMLDOMDocumentPtr doc = NewDocument();
+    EXPECT_EQ(doc->loadXML(win32::Utf8ToWide(c.text).c_str()) == VARIANT_TRUE, c.wellFormed);
+    EXPECT_EQ(static_cast<bool>(doc->GetdocumentElement()), c.wellFormed);
+    if (!haveXmllint) continue;
+    const auto file = dir.path() / "case.xml";
+    qxtest::WriteFileBytes(file, c.text);
+    EXPECT_EQ(std::system(("xmllint --noout '" + file.string() + "' 2>/dev/null").c_str()) == 0, c.wellFormed);
+  }
+  if (!haveXmllint) GTEST_SKIP() << "xmllint is not installed: the table is not checked against it";
 }
