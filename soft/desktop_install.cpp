@@ -23,6 +23,13 @@ void InstallOwnSoftPage() {
   ShellPeers().createPage[kOwnSoftTab] = [](CDeskhive_FrameWnd* frame) -> CTabPageBase* {
     return new COwnSoft_TabPage(frame);
   };
+  // The host dialog moving and the frame's close button close the tools panel (only hidden while
+  // a tool downloads).
+  ShellPeers().closeUserToolDlg = [](CTabPageBase* ownSoftPage) {
+    auto* page = dynamic_cast<COwnSoft_TabPage*>(ownSoftPage);
+    if (page) page->CloseUserToolDlg();
+    return page != nullptr;
+  };
   ShellPeers().loadSoftCategoryListFile = [] {
     CInterface2Net* net = CInterface2Net::GetInstance();
     CDeskhive_FrameWnd* frame = GetMainFrame();

@@ -41,6 +41,7 @@ COwnSoft_TabPage::~COwnSoft_TabPage() {
   DiscardDragList();
   delete m_pPushSoftLayer;
   m_pPushSoftLayer = nullptr;
+  DestroyUserToolDlg();
   StopPushWebUnpack();
   // m_opr goes with the members: it saves the desktop, then deletes its pages.
 }
@@ -212,6 +213,7 @@ void COwnSoft_TabPage::OnCommand(UINT id, CCallBakMessage_Base*) {
 
 LRESULT COwnSoft_TabPage::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
   POINT pt = PointOf(lParam);
+  CheckUserToolsSlideOut(pt);
   if (!m_opr.IsInPageArea(pt)) return 0;
   COwnSoft_ItemBase* item = nullptr;
   if (!m_opr.HitTestItem(pt, item, 0)) {

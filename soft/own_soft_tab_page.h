@@ -75,7 +75,9 @@ class COwnSoft_TabPage : public CTabPageBase {
   void AddProgram();
   void OpenUserTools();
   void CloseUserToolDlg();
-  void SlideUserToolsOut();  // the panel, when shown, slides away
+  void SlideUserToolsOut();                   // the panel, when shown, slides away
+  void CheckUserToolsSlideOut(POINT client);  // a press outside the shown panel slides it in
+  void DestroyUserToolDlg();                  // with the page: downloads stopped and joined, window gone
   void ShowPushWeb();
   int ScanInstalledSoft();
   // Puts the recognised products of `entries` that are not yet on the desktop after its last

@@ -219,6 +219,16 @@ DWORD DownloadThreadProc(LPVOID param) {
 }  // namespace
 
 CString SoftDownloadFileName(const CSoftDownloadTask& task, int attempt) {
+  if (!task.fileName.IsEmpty()) {
+    int dot = task.fileName.ReverseFind(L'.');
+    CString stem = dot > 0 ? task.fileName.Left(dot) : task.fileName;
+    CString extension = dot > 0 ? task.fileName.Mid(dot) : CString();
+    CString id;
+    id.Format(L"%d", task.id);
+    stem = SafeFileNamePart(stem, id);
+    for (int i = 0; i < attempt; ++i) stem += L"_1";
+    return stem + SafeFileNamePart(extension, CString());
+  }
   CString id;
   id.Format(L"%d", task.id);
   CString name = SafeFileNamePart(task.name, id);

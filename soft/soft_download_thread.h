@@ -46,6 +46,9 @@ struct CSoftDownloadTask {
 
   int kind = 3;         // 1 link, 2 installer, 3 other file
   bool pushed = false;  // a recommended program of the pushed-software layer (its own usage count)
+  // When set (a plain file name), the name the file is stored under instead of name + ".exe";
+  // later tries put "_1" before its extension.
+  CString fileName;
   int id = 0;
   CString name;
   CString url;
@@ -70,5 +73,6 @@ struct CSoftDownloadTask {
 // Starts the thread; its handle (the caller closes it), null when it could not start.
 HANDLE StartSoftDownloadThread(const std::shared_ptr<CSoftDownloadTask>& task);
 // The file name of a download: the item's name reduced to one safe file-name part (the id when
-// nothing is left), with "_1" appended for every try after the first, and ".exe".
+// nothing is left), with "_1" appended for every try after the first, and ".exe"; or the task's
+// own file name with the "_1"s before its extension.
 CString SoftDownloadFileName(const CSoftDownloadTask& task, int attempt);
