@@ -356,3 +356,12 @@ void CListPageOpr::OnMouseMove(POINT pt) {
   if (hovered) hovered->ShowPart(CListNode::kPartArrow, true);
   m_pHoveredRow = hovered;
 }
+
+void CListPageOpr::RefreshNewMarks() {
+  DuiLib::CContainerUI* list = CurrentList();
+  for (int i = 0; list && i < list->GetCount(); ++i) {
+    auto* row = reinterpret_cast<CListNode*>(list->GetItemAt(i)->GetTag());
+    if (row && row->m_bPush && row->IsPartVisible(CListNode::kPartNewMark) && !IsUnreadNewsId(row->m_nId))
+      row->ShowPart(CListNode::kPartNewMark, false);
+  }
+}

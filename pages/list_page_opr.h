@@ -48,6 +48,8 @@ class CListPageOpr {
   // Opens the url of the row that holds `button` (the expanded row when null).
   void OpenRowLink(DuiLib::CControlUI* button = nullptr);
   void OnMouseMove(POINT pt);
+  // Hides the new mark of shown rows that are no longer unread (read elsewhere, in the popup).
+  void RefreshNewMarks();
   // "brief": the current tab shows the FAQ type `name` from page 1.
   void SelectType(const CString& name);
 

@@ -9,6 +9,9 @@
 
 #include "core/settings.h"
 #include "core/web_address.h"
+#include "pages/news_tab_page.h"
+#include "shell/frame_wnd.h"
+#include "shell/shell_globals.h"
 #include "shell/message_box_dlg.h"
 #include "win32/codepage.h"
 #include "win32/window.h"
@@ -130,6 +133,14 @@ void CSoftNewsDlg::RemoveCurrent() {
   UpdateCounter();
 }
 
+// The news page and the frame's mark follow what was read here.
+void CSoftNewsDlg::ShowReadOnNewsPage() {
+  CDeskhive_FrameWnd* frame = GetMainFrame();
+  if (!frame) return;
+  if (auto* news = dynamic_cast<CNews_TabPage*>(frame->GetPage(kNewsTab))) news->GetOperator().RefreshNewMarks();
+  frame->RefreshNewsMark();
+}
+
 void CSoftNewsDlg::OpenCurrent() {
   NewsNode* node = m_pItems->GetAt(m_nCurrent - 1);
   if (!node->m_strUrl.IsEmpty()) {
@@ -140,6 +151,7 @@ void CSoftNewsDlg::OpenCurrent() {
     else OpenLocalPage(page);
   }
   RemoveUnreadNewsId(static_cast<int>(std::wcstol(node->m_strId.GetString(), nullptr, 10)));
+  ShowReadOnNewsPage();
   if (m_nCurrent == ItemCount()) {
     Done();
     return;

@@ -43,6 +43,7 @@ class CSoftNewsDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
   void ShowItem(int number);  // 1-based
   void UpdateCounter();
   void OpenCurrent();
+  void ShowReadOnNewsPage();
   void RemoveCurrent();
   void Done();
   int ItemCount() const { return m_pItems ? static_cast<int>(m_pItems->GetSize()) : 0; }

@@ -175,6 +175,17 @@ TEST_F(NewsPage, RowsShowTheirMarksAndOpenOnlyWebAddresses) {
   EXPECT_EQ(static_cast<DuiLib::CLabelUI*>(RowPart(2, L"title")->GetInterface(DUI_CTR_LABEL))->GetFont(), -1);
   EXPECT_FALSE(RowPart(2, L"detailbutton")->IsVisible());  // no url
 
+  RemoveUnreadNewsId(9);  // read in the popup meanwhile
+  page_->GetOperator().RefreshNewMarks();
+  EXPECT_FALSE(RowPart(0, L"newoption")->IsVisible());
+  AddUnreadNewsId(9);
+  page_->GetOperator().RefreshNewMarks();  // marks only ever go
+  EXPECT_FALSE(RowPart(0, L"newoption")->IsVisible());
+  page_->ResetLoadState();
+  page_->RefreshPage();
+  Serve();
+  EXPECT_TRUE(RowPart(0, L"newoption")->IsVisible());
+
   Notify(page_, Row(0), DUI_MSGTYPE_ITEMCLICK);  // the pushed row: read, expanded
   EXPECT_EQ(Row(0)->GetFixedHeight(), 135);
   EXPECT_FALSE(RowPart(0, L"newoption")->IsVisible());
