@@ -23,7 +23,15 @@ struct InternetHandle {
   HINTERNET handle;
 };
 
+thread_local int tExchangeTimeoutMs = kServerExchangeTimeoutMs;
+
 }  // namespace
+
+CQXWinHTTP::ScopedExchangeTimeout::ScopedExchangeTimeout(int totalMs) : m_previous(tExchangeTimeoutMs) {
+  tExchangeTimeoutMs = totalMs;
+}
+
+CQXWinHTTP::ScopedExchangeTimeout::~ScopedExchangeTimeout() { tExchangeTimeoutMs = m_previous; }
 
 CString Utf8ToWide(const char* text) {
   if (text == nullptr) return CString();
@@ -82,7 +90,7 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
                                           : nullptr);
   if (!handle.handle) result = 0;
   if (handle.handle) {
-    win32::WinHttpSetExchangeTimeout(handle.handle, kServerExchangeTimeoutMs);
+    win32::WinHttpSetExchangeTimeout(handle.handle, tExchangeTimeoutMs);
     win32::WinHttpSetBodyLimit(handle.handle, kMaxServerReplyBytes);
   }
   if (handle.handle && !m_strCookie.IsEmpty()) {

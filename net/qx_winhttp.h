@@ -29,6 +29,19 @@ class CQXWinHTTP {
   // untouched, when the URL cannot be cracked.
   int ParseUrl(const CString& url, CString& host, CString& path, WORD& port);
 
+  // While one lives, the exchanges of the calling thread are bounded by `totalMs` instead of
+  // kServerExchangeTimeoutMs (the program's last report must not hold its end).
+  class ScopedExchangeTimeout {
+   public:
+    explicit ScopedExchangeTimeout(int totalMs);
+    ~ScopedExchangeTimeout();
+    ScopedExchangeTimeout(const ScopedExchangeTimeout&) = delete;
+    ScopedExchangeTimeout& operator=(const ScopedExchangeTimeout&) = delete;
+
+   private:
+    int m_previous;
+  };
+
   const CString& GetLastErrorText() const { return m_strLastError; }
   // The HTTP status of the last exchange (0 when none arrived).
   DWORD GetStatusCode() const { return m_statusCode; }

@@ -17,5 +17,7 @@ constexpr std::uint64_t kMaxIconBytes = 2ull << 20;
 
 // The whole exchange of one request to the endpoint, over the per-phase time-outs.
 constexpr int kServerExchangeTimeoutMs = 30000;
+// The usage report sent as the program ends.
+constexpr int kFinalReportTimeoutMs = 1500;
 // The whole download of one catalogue icon.
 constexpr DWORD kIconDownloadTimeoutMs = 10000;

@@ -6,6 +6,8 @@
 #include "core/settings.h"
 #include "net/interface2net.h"
 #include "net/protocol_names.h"
+#include "net/qx_winhttp.h"
+#include "net/reply_limits.h"
 #include "net/request_json.h"
 
 using namespace proto;
@@ -72,6 +74,8 @@ CQXBoxRunSoftInfoOpr::CQXBoxRunSoftInfoOpr() { InitializeCriticalSection(&m_lock
 CQXBoxRunSoftInfoOpr::~CQXBoxRunSoftInfoOpr() {
   CString body, reply;
   MakePostSoftInfo(body);
+  // Sent as the program ends: a server that trickles its answer must not hold the end.
+  CQXWinHTTP::ScopedExchangeTimeout bounded(kFinalReportTimeoutMs);
   if (CInterface2Net* net = CInterface2Net::GetInstance())
     net->SendServerRequest(body, CInterface2Net::GetServerUrl(), reply, false);
   DeleteCriticalSection(&m_lock);

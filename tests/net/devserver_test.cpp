@@ -12,6 +12,7 @@
 #include "net/interface2net.h"
 #include "net/qx_winhttp.h"
 #include "net/request_manager.h"
+#include "net/run_soft_info.h"
 #include "tests/net/net_env.h"
 #include "tools/devserver/server.h"
 #include "win32/codepage.h"
@@ -275,6 +276,17 @@ TEST_F(AgainstDevserver, StoppingTheQueueEndsTheExchangeATricklingServerHolds) {
   EXPECT_EQ(holder.m_pManager, nullptr);
   EXPECT_EQ(env_.RunLog().find(win32::WideToAnsi(L"请求线程未能及时结束")), std::string::npos)
       << "the worker ended, not only the wait for it";
+}
+
+TEST_F(AgainstDevserver, TheFinalUsageReportHoldsTheEndOnlyBrieflyAgainstATricklingServer) {
+  server_->SetFault("*", {devserver::FaultKind::kTrickle, {}, -1});
+  CQXBoxRunSoftInfoOpr::ReopenForTesting();
+  ASSERT_NE(CQXBoxRunSoftInfoOpr::GetInstance(), nullptr);
+  CQXBoxRunSoftInfoOpr::GetInstance()->AddSoftRun(1001);
+  const auto start = std::chrono::steady_clock::now();
+  CQXBoxRunSoftInfoOpr::DeleteInstance();  // sends the final report
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_FALSE(server_->Requests().empty()) << "the report was sent";
 }
 
 TEST_F(AgainstDevserver, UpdateConfigurationComesAsUtf8WithItsDeclarationRewritten) {
