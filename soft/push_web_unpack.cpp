@@ -61,7 +61,9 @@ DWORD CPushWebUnpackJob::Run() {
   const CString temp = m_dataFolder + L"Temp";
   CreateDirectoryW(temp, nullptr);
   const CString archive = temp + L"\\index.zip";
-  DownloadResult fetched = DownloadFileBySocketEx(m_url, archive);
+  DownloadLimits limits;
+  limits.stop = &m_stop;
+  DownloadResult fetched = DownloadFileBySocketEx(m_url, archive, limits);
   if (fetched != DownloadResult::kOk) {
     Log(L"下载失败 " + CString(win32::Utf8ToWide(DownloadResultText(fetched)).c_str()));
     return 0;

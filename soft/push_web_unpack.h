@@ -10,6 +10,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/download_stop.h"
 #include "mfc/cstring.h"
 #include "win32/types.h"
 
@@ -17,10 +18,11 @@ class CPushWebUnpackJob {
  public:
   CPushWebUnpackJob(const CString& url, const CString& startHtml, const CString& dataFolder);
 
-  // The thread's work; returns 0. Checks the stop request between steps.
+  // The thread's work; returns 0. Checks the stop request between steps; a stop request also
+  // ends the download in progress at once, whatever the server does.
   DWORD Run();
-  void RequestStop() { m_stop.store(true); }
-  bool IsStopRequested() const { return m_stop.load(); }
+  void RequestStop() { m_stop.RequestStop(); }
+  bool IsStopRequested() const { return m_stop.IsStopRequested(); }
   // Set once, at the end of Run: the fresh site is in PushWeb.
   bool IsUnpacked() const { return m_unpacked.load(); }
   bool IsFinished() const { return m_finished.load(); }
@@ -31,7 +33,7 @@ class CPushWebUnpackJob {
   const CString m_url;
   const CString m_startHtml;
   const CString m_dataFolder;
-  std::atomic<bool> m_stop{false};
+  CDownloadStop m_stop;
   std::atomic<bool> m_unpacked{false};
   std::atomic<bool> m_finished{false};
 };
