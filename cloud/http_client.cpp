@@ -1,6 +1,8 @@
 #include "cloud/http_client.h"
 
+#include "cloud/io_service_pool.h"
 #include "cloud/oss_settings.h"
+#include "win32/tls_client_context.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
@@ -45,8 +47,7 @@ CHttpClient::CHttpClient(asio::io_context& service, HttpClientCompletion complet
       timer_(strand_),
       completion_(std::move(completion)),
       resolver_(strand_),
-      tls_(ssl::context::tls_client),
-      stream_(strand_, tls_),
+      socket_(strand_),
       service_(service) {
   const long long overrideMs = g_stepTimeoutMs.load();
   timeout_ = overrideMs > 0 ? std::chrono::milliseconds(overrideMs)
@@ -65,18 +66,16 @@ void CHttpClient::Start(int secure, const std::string& host, const std::string& 
   auto self = shared_from_this();
   asio::dispatch(strand_, [self] {
     if (self->https_ == 1) {
-      error_code ignored;
-      self->tls_.set_default_verify_paths(ignored);
-      const std::string caFile = cloud::GetOssCaFile();
-      if (!caFile.empty()) self->tls_.load_verify_file(caFile, ignored);
-      self->stream_.set_verify_mode(ssl::verify_peer);
-      self->stream_.set_verify_callback(
+      InitTlsForIoService();
+      self->tlsContext_ = win32::TlsClientContext(cloud::GetOssCaFile());
+      self->tls_.emplace(self->socket_, *self->tlsContext_);
+      self->tls_->set_verify_callback(
           [weak = std::weak_ptr<CHttpClient>(self)](bool preverified, ssl::verify_context& context) {
             auto client = weak.lock();
             return client && client->OnVerifyCertificate(preverified, context);
           });
       // Server Name Indication, so that a host serving several names picks the right certificate.
-      SSL_set_tlsext_host_name(self->stream_.native_handle(), self->host_.c_str());
+      SSL_set_tlsext_host_name(self->tls_->native_handle(), self->host_.c_str());
     }
     if (self->fileBody_) {
       self->file_.open(self->fileBody_->path, std::ios::binary);
@@ -112,13 +111,13 @@ void CHttpClient::OnTimeout(const error_code& error) {
   if (timer_.expiry() > std::chrono::steady_clock::now()) return;
   error_code ignored;
   resolver_.cancel();
-  stream_.next_layer().close(ignored);  // the pending step now ends with its own error
+  socket_.close(ignored);  // the pending step now ends with its own error
 }
 
 void CHttpClient::OnResolve(const error_code& error, const tcp::resolver::results_type& results) {
   if (error) return Fail("RESOLVERERR", error);
   ArmDeadline();
-  asio::async_connect(stream_.next_layer(), results,
+  asio::async_connect(socket_, results,
                       OnStrand([self = shared_from_this()](const error_code& e, const tcp::endpoint&) {
                         self->OnConnect(e);
                       }));
@@ -129,18 +128,18 @@ void CHttpClient::OnConnect(const error_code& error) {
   ArmDeadline();
   auto self = shared_from_this();
   if (https_ == 1) {
-    stream_.async_handshake(ssl::stream_base::client,
+    tls_->async_handshake(ssl::stream_base::client,
                             OnStrand([self](const error_code& e) { self->OnHandshake(e); }));
     return;
   }
-  asio::async_write(stream_.next_layer(), asio::buffer(request_),
+  asio::async_write(socket_, asio::buffer(request_),
                     OnStrand([self](const error_code& e, std::size_t n) { self->OnWrite(e, n); }));
 }
 
 void CHttpClient::OnHandshake(const error_code& error) {
   if (error) return Fail("SHAKEERR", error, false);
   ArmDeadline();
-  asio::async_write(stream_, asio::buffer(request_),
+  asio::async_write(*tls_, asio::buffer(request_),
                     OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) {
                       self->OnWrite(e, n);
                     }));
@@ -154,9 +153,9 @@ void CHttpClient::OnWrite(const error_code& error, std::size_t) {
   auto handler = OnStrand([self](const error_code& e, std::size_t n) { self->OnReadHeader(e, n); });
   auto buffer = asio::dynamic_buffer(received_, cloud::kMaxReplyHeader);
   if (https_ == 1) {
-    asio::async_read_until(stream_, buffer, "\r\n\r\n", std::move(handler));
+    asio::async_read_until(*tls_, buffer, "\r\n\r\n", std::move(handler));
   } else {
-    asio::async_read_until(stream_.next_layer(), buffer, "\r\n\r\n", std::move(handler));
+    asio::async_read_until(socket_, buffer, "\r\n\r\n", std::move(handler));
   }
 }
 
@@ -171,9 +170,9 @@ void CHttpClient::WriteNextFilePiece() {
   fileLeft_ -= static_cast<int64_t>(size);
   auto handler = OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) { self->OnWrite(e, n); });
   if (https_ == 1) {
-    asio::async_write(stream_, asio::buffer(filePiece_), std::move(handler));
+    asio::async_write(*tls_, asio::buffer(filePiece_), std::move(handler));
   } else {
-    asio::async_write(stream_.next_layer(), asio::buffer(filePiece_), std::move(handler));
+    asio::async_write(socket_, asio::buffer(filePiece_), std::move(handler));
   }
 }
 
@@ -201,9 +200,9 @@ void CHttpClient::ReadMoreContent() {
     self->OnReadContent(e, n);
   });
   if (https_ == 1) {
-    stream_.async_read_some(asio::buffer(readBuffer_), std::move(handler));
+    tls_->async_read_some(asio::buffer(readBuffer_), std::move(handler));
   } else {
-    stream_.next_layer().async_read_some(asio::buffer(readBuffer_), std::move(handler));
+    socket_.async_read_some(asio::buffer(readBuffer_), std::move(handler));
   }
 }
 
@@ -272,7 +271,7 @@ void CHttpClient::Finish(std::unique_ptr<char[]> body, std::string text, int len
   error_code ignored;
   timer_.cancel();
   resolver_.cancel();
-  stream_.next_layer().close(ignored);
+  socket_.close(ignored);
   file_.close();
   // Delivered after this handler has returned; the posted handler keeps the client alive until
   // the completion function is done with it.

@@ -63,7 +63,7 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   static void SetStepTimeoutForTesting(std::chrono::milliseconds timeout);
 
  private:
-  using Stream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket>;
+  using TlsStream = boost::asio::ssl::stream<boost::asio::ip::tcp::socket&>;
 
   bool OnVerifyCertificate(bool preverified, boost::asio::ssl::verify_context& context);
   void OnTimeout(const boost::system::error_code& error);
@@ -92,8 +92,9 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   boost::asio::steady_timer timer_;
   HttpClientCompletion completion_;
   boost::asio::ip::tcp::resolver resolver_;
-  boost::asio::ssl::context tls_;
-  Stream stream_;
+  boost::asio::ip::tcp::socket socket_;
+  std::shared_ptr<boost::asio::ssl::context> tlsContext_;  // the process's, for HTTPS only
+  std::optional<TlsStream> tls_;                          // over socket_, for HTTPS only
   int https_ = 0;
   std::string host_;
   std::string port_;

@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 
 #include <cstdlib>
+#include <mutex>
 
 CIoServicePool::CIoServicePool()
     : service_(std::make_unique<boost::asio::io_context>(kThreads)), work_(boost::asio::make_work_guard(*service_)) {
@@ -11,6 +12,7 @@ CIoServicePool::CIoServicePool()
 }
 
 void CIoServicePool::Shutdown() {
+  if (shutDown_.exchange(true)) return;
   work_.reset();
   service_->stop();
   bool fromOwnThread = false;
@@ -29,12 +31,20 @@ void CIoServicePool::Shutdown() {
 CIoServicePool* GetIoService() {
   // The pool object itself is never destroyed, so a late caller still finds it.
   static CIoServicePool* const pool = [] {
-    // OpenSSL registers its own exit cleanup when it is first initialised; doing that first
-    // makes the pool's hook below run before it.
-    OPENSSL_init_ssl(0, nullptr);
     auto* made = new CIoServicePool();
     std::atexit([] { GetIoService()->Shutdown(); });
     return made;
   }();
   return pool;
+}
+
+void InitTlsForIoService() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // OpenSSL registers its own exit cleanup when it is first initialised; exit hooks run in
+    // reverse order, so the hook registered after it stops the pool first.
+    GetIoService();
+    OPENSSL_init_ssl(0, nullptr);
+    std::atexit([] { GetIoService()->Shutdown(); });
+  });
 }

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "win32/codepage.h"
+#include "win32/tls_client_context.h"
 #include "win32/error.h"
 #include "win32/winsock.h"
 
@@ -78,7 +79,7 @@ thread_local std::shared_ptr<win32::HttpCancellation> tCancellation;
 // event loop, so every wait of the exchange ends.
 class Exchange {
  public:
-  Exchange() : tlsContext_(asio::ssl::context::tls_client), cancellation_(tCancellation) {
+  Exchange() : cancellation_(tCancellation) {
     if (cancellation_)
       enlisted_ = cancellation_->Enlist([this] {
         cancelled_ = true;
@@ -116,7 +117,7 @@ class Exchange {
   }
 
   asio::io_context io_;
-  asio::ssl::context tlsContext_;
+  std::shared_ptr<asio::ssl::context> tlsContext_;  // the process's, for a secure exchange only
   std::optional<beast::tcp_stream> tcp_;
   std::optional<beast::ssl_stream<beast::tcp_stream>> tls_;
   beast::flat_buffer buffer_;
@@ -281,10 +282,8 @@ DWORD Exchange::Open(const Timeouts& t) {
   }
 
   if (secure) {
-    error_code ec;
-    tlsContext_.set_default_verify_paths(ec);
-    tlsContext_.set_verify_mode(asio::ssl::verify_peer);
-    tls_.emplace(io_, tlsContext_);
+    tlsContext_ = win32::TlsClientContext();
+    tls_.emplace(io_, *tlsContext_);
     tls_->set_verify_callback(asio::ssl::host_name_verification(host));
     if (!SSL_set_tlsext_host_name(tls_->native_handle(), host.c_str())) return ERROR_WINHTTP_SECURE_FAILURE;
   } else {
