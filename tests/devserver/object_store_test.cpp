@@ -32,8 +32,9 @@ std::string DateAt(std::time_t when) {
   return text;
 }
 
-Request Signed(http::verb verb, const std::string& target, const std::string& body, const std::string& key,
-               std::time_t when = std::time(nullptr), const char* secret = kSecret) {
+Request SignedWith(http::verb verb, const std::string& target, const std::string& body, const std::string& key,
+                   const devserver::oss::QueryList& subResources, std::time_t when = std::time(nullptr),
+                   const char* secret = kSecret) {
   Request request{verb, target, 11};
   request.set(http::field::host, std::string(kBucket) + ".localhost:1");
   request.set(http::field::date, DateAt(when));
@@ -41,11 +42,30 @@ Request Signed(http::verb verb, const std::string& target, const std::string& bo
   if (!body.empty()) request.set(http::field::content_md5, devserver::oss::Base64(devserver::oss::Md5Raw(body)));
   request.body() = body;
   request.prepare_payload();
-  const std::string resource = devserver::oss::CanonicalResource(kBucket, key, {});
+  const std::string resource = devserver::oss::CanonicalResource(kBucket, key, subResources);
   request.set(http::field::authorization,
               std::string("OSS ") + kKeyId + ":" +
                   devserver::oss::SignV1(secret, devserver::oss::StringToSign(request, resource)));
   return request;
+}
+
+Request Signed(http::verb verb, const std::string& target, const std::string& body, const std::string& key,
+               std::time_t when = std::time(nullptr), const char* secret = kSecret) {
+  return SignedWith(verb, target, body, key, {}, when, secret);
+}
+
+std::string Header(const Response& response, http::field name) {
+  auto it = response.find(name);
+  return it == response.end() ? "<none>" : std::string(it->value());
+}
+
+// The keys a listing names, in order.
+std::string KeysOf(const Response& response) {
+  std::string keys;
+  const std::string& body = response.body();
+  for (size_t at = body.find("<Key>"); at != std::string::npos; at = body.find("<Key>", at + 1))
+    keys += body.substr(at + 5, body.find("</Key>", at) - at - 5) + ";";
+  return keys;
 }
 
 std::string CodeOf(const Response& response) {
@@ -69,12 +89,11 @@ TEST(ObjectStore, ChecksSignatureDateAndDigest) {
   tampered.target("/b.txt");  // signed for another object
   EXPECT_EQ(CodeOf(store.Handle(tampered, kBucket)), "SignatureDoesNotMatch");
 
-  const Response late = store.Handle(Signed(http::verb::put, "/a.txt", "abc", "a.txt", std::time(nullptr) - 16 * 60),
-                                     kBucket);
+  const Response late =
+      store.Handle(Signed(http::verb::put, "/a.txt", "abc", "a.txt", std::time(nullptr) - 16 * 60), kBucket);
   EXPECT_EQ(late.result_int(), 403);
   EXPECT_EQ(CodeOf(late), "RequestTimeTooSkewed");
-  EXPECT_EQ(store.Handle(Signed(http::verb::put, "/a.txt", "abc", "a.txt", std::time(nullptr) - 14 * 60),
-                         kBucket)
+  EXPECT_EQ(store.Handle(Signed(http::verb::put, "/a.txt", "abc", "a.txt", std::time(nullptr) - 14 * 60), kBucket)
                 .result_int(),
             200);
 
@@ -118,6 +137,123 @@ TEST(ObjectStore, ObjectsOutliveTheStore) {
   }
   devserver::oss::ObjectStore reopened(dir.path(), {{kKeyId, kSecret}});
   EXPECT_TRUE(reopened.HasObject(kBucket, "kept.txt"));
+}
+
+TEST(ObjectStore, HeadRepliesCarryNoBody) {
+  LocalStore local;
+  ASSERT_EQ(local.store.Handle(Signed(http::verb::put, "/a.txt", "abc", "a.txt"), kBucket).result_int(), 200);
+  const Response missing = local.store.Handle(Request{http::verb::head, "/missing.txt", 11}, kBucket);
+  EXPECT_EQ(missing.result_int(), 404);
+  EXPECT_EQ(missing.body(), "");
+  EXPECT_EQ(Header(missing, http::field::content_length), "0");
+  const Response found = local.store.Handle(Request{http::verb::head, "/a.txt", 11}, kBucket);
+  EXPECT_EQ(found.result_int(), 200);
+  EXPECT_EQ(found.body(), "");
+  EXPECT_EQ(Header(found, http::field::content_length), "3");
+  EXPECT_EQ(Header(found, http::field::etag),
+            Header(local.store.Handle(Request{http::verb::get, "/a.txt", 11}, kBucket), http::field::etag));
+  // Last-Modified is an HTTP date of this minute.
+  const std::string modified = Header(found, http::field::last_modified);
+  EXPECT_EQ(modified.substr(0, 22), devserver::oss::HttpDateNow().substr(0, 22));
+}
+
+TEST(ObjectStore, ListingsKeepWholeSecondsAndReadPlusAsSpace) {
+  LocalStore local;
+  // In a path a "+" is a plus.
+  for (const auto& [target, key] :
+       {std::pair{"/a%20b.txt", "a b.txt"}, {"/a+b.txt", "a+b.txt"}, {"/a%20c.txt", "a c.txt"}})
+    ASSERT_EQ(local.store.Handle(Signed(http::verb::put, target, "x", key), kBucket).result_int(), 200);
+  struct Case {
+    std::string query;
+    std::string keys;
+  } cases[] = {
+      {"prefix=a+b.txt", "a b.txt;"},
+      {"prefix=a%20b", "a b.txt;"},
+      {"prefix=a%2Bb", "a+b.txt;"},
+      {"marker=a+b.txt", "a c.txt;a+b.txt;"},
+      {"marker=a+c.txt&max-keys=1", "a+b.txt;"},
+  };
+  for (const auto& c : cases) {
+    const Response listing = local.store.Handle(Signed(http::verb::get, "/?" + c.query, "", ""), kBucket);
+    EXPECT_EQ(listing.result_int(), 200) << c.query;
+    EXPECT_EQ(KeysOf(listing), c.keys) << c.query;
+  }
+  const Response all = local.store.Handle(Signed(http::verb::get, "/", "", ""), kBucket);
+  const std::string& body = all.body();
+  const auto at = body.find("<LastModified>");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(body.substr(at + 14 + 19, 5), ".000Z") << body.substr(at, 40);
+  const Response badTriplet = local.store.Handle(Signed(http::verb::get, "/?prefix=%zz", "", ""), kBucket);
+  EXPECT_EQ(badTriplet.result_int(), 400);
+  EXPECT_EQ(CodeOf(badTriplet), "InvalidURI");
+}
+
+TEST(ObjectStore, CompletedUploadsAnswerWithTheirETag) {
+  LocalStore local;
+  auto& store = local.store;
+  const Response started =
+      store.Handle(SignedWith(http::verb::post, "/big.bin?uploads", "", "big.bin", {{"uploads", ""}}), kBucket);
+  ASSERT_EQ(started.result_int(), 200);
+  const std::string& startBody = started.body();
+  const auto idAt = startBody.find("<UploadId>") + 10;
+  const std::string id = startBody.substr(idAt, startBody.find("</UploadId>") - idAt);
+  const Response part = store.Handle(SignedWith(http::verb::put, "/big.bin?partNumber=1&uploadId=" + id, "part one",
+                                                "big.bin", {{"partNumber", "1"}, {"uploadId", id}}),
+                                     kBucket);
+  ASSERT_EQ(part.result_int(), 200);
+  const std::string list = "<CompleteMultipartUpload><Part><PartNumber>1</PartNumber><ETag>" +
+                           Header(part, http::field::etag) + "</ETag></Part></CompleteMultipartUpload>";
+  const Response done = store.Handle(
+      SignedWith(http::verb::post, "/big.bin?uploadId=" + id, list, "big.bin", {{"uploadId", id}}), kBucket);
+  ASSERT_EQ(done.result_int(), 200);
+  const std::string etag = Header(done, http::field::etag);
+  EXPECT_NE(etag, "<none>");
+  EXPECT_NE(done.body().find("<ETag>" + devserver::oss::XmlEscape(etag) + "</ETag>"), std::string::npos);
+  EXPECT_EQ(Header(store.Handle(Request{http::verb::head, "/big.bin", 11}, kBucket), http::field::etag), etag);
+}
+
+TEST(ObjectStore, RangesAnswerWithTheirBytesOrInvalidRange) {
+  LocalStore local;
+  ASSERT_EQ(local.store.Handle(Signed(http::verb::put, "/digits", "0123456789", "digits"), kBucket).result_int(), 200);
+  struct Case {
+    std::string range;
+    int status;
+    std::string body;  // for 206 and 200
+    std::string contentRange;
+  } cases[] = {
+      {"bytes=0-9", 206, "0123456789", "bytes 0-9/10"},
+      {"bytes=2-4", 206, "234", "bytes 2-4/10"},
+      {"bytes=7-", 206, "789", "bytes 7-9/10"},
+      {"bytes=-3", 206, "789", "bytes 7-9/10"},
+      {"bytes=-30", 206, "0123456789", "bytes 0-9/10"},
+      {"bytes=5-100", 206, "56789", "bytes 5-9/10"},
+      {"bytes=10-", 416, "", "bytes */10"},
+      {"bytes=10-12", 416, "", "bytes */10"},
+      {"bytes=4-2", 416, "", "bytes */10"},
+      {"bytes=0-1,3-4", 416, "", "bytes */10"},
+      {"bytes=-0", 416, "", "bytes */10"},
+      {"bytes=a-1", 416, "", "bytes */10"},
+      {"items=0-1", 200, "0123456789", "<none>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    Request get{http::verb::get, "/digits", 11};
+    get.set(http::field::range, c.range);
+    const Response answer = local.store.Handle(get, kBucket);
+    EXPECT_EQ(answer.result_int(), c.status);
+    EXPECT_EQ(Header(answer, http::field::content_range), c.contentRange);
+    if (c.status == 416) {
+      EXPECT_EQ(CodeOf(answer), "InvalidRange");
+    } else {
+      EXPECT_EQ(answer.body(), c.body);
+    }
+  }
+  Request head{http::verb::head, "/digits", 11};
+  head.set(http::field::range, "bytes=2-4");
+  const Response headed = local.store.Handle(head, kBucket);
+  EXPECT_EQ(headed.result_int(), 206);
+  EXPECT_EQ(Header(headed, http::field::content_length), "3");
+  EXPECT_EQ(headed.body(), "");
 }
 
 }  // namespace

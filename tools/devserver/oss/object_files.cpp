@@ -48,16 +48,30 @@ std::string RandomHex(size_t bytes) {
 }  // namespace
 
 std::string IsoTimeNow() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  // The service keeps whole seconds: its times always end in ".000Z", and clients rely on it.
+  const std::time_t seconds = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
+  return text;
+}
+
+std::string WholeSecondIsoTime(std::string_view iso) {
+  const auto dot = iso.find('.');
+  if (dot == std::string_view::npos) return std::string(iso);
+  return std::string(iso.substr(0, dot)) + ".000Z";
+}
+
+std::string HttpDateOfIsoTime(std::string_view iso) {
+  std::tm parsed{};
+  const std::string copy(iso);
+  if (strptime(copy.c_str(), "%Y-%m-%dT%H:%M:%S", &parsed) == nullptr) return {};
+  const std::time_t when = timegm(&parsed);
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &utc);
   return text;
 }
 

@@ -79,5 +79,10 @@ class ObjectFiles {
 
 // "2014-05-08T06:20:15.000Z" for now.
 std::string IsoTimeNow();
+// The same time with its fraction of a second as ".000Z" (descriptions written before the store
+// kept whole seconds carry milliseconds).
+std::string WholeSecondIsoTime(std::string_view iso);
+// "Thu, 08 May 2014 06:20:15 GMT" for "2014-05-08T06:20:15.000Z"; empty when it is not such a time.
+std::string HttpDateOfIsoTime(std::string_view iso);
 
 }  // namespace devserver::oss

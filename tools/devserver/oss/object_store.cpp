@@ -1,10 +1,12 @@
 #include "tools/devserver/oss/object_store.h"
 
+#include "tools/devserver/oss/byte_range.h"
 #include "tools/devserver/oss/object_files.h"
 #include "tools/devserver/oss/store_crypto.h"
 #include "tools/devserver/oss/store_signature.h"
 #include "tools/devserver/oss/store_xml.h"
 
+#include <algorithm>
 #include <ctime>
 #include <vector>
 
@@ -22,6 +24,13 @@ struct Target {
   QueryList query;
   bool ok = true;
 };
+
+// A query is form-encoded: a "+" stands for a space (the path keeps its "+").
+std::string PlusAsSpace(std::string_view text) {
+  std::string out(text);
+  std::replace(out.begin(), out.end(), '+', ' ');
+  return out;
+}
 
 Target ParseTarget(std::string_view target) {
   Target parsed;
@@ -43,9 +52,9 @@ Target ParseTarget(std::string_view target) {
     if (pair.empty()) continue;
     const auto equals = pair.find('=');
     bool nameOk = true, valueOk = true;
-    std::string name = PercentDecode(pair.substr(0, equals), nameOk);
-    std::string value =
-        equals == std::string_view::npos ? std::string() : PercentDecode(pair.substr(equals + 1), valueOk);
+    std::string name = PercentDecode(PlusAsSpace(pair.substr(0, equals)), nameOk);
+    std::string value = equals == std::string_view::npos ? std::string()
+                                                         : PercentDecode(PlusAsSpace(pair.substr(equals + 1)), valueOk);
     if (!nameOk || !valueOk) parsed.ok = false;
     parsed.query.emplace_back(std::move(name), std::move(value));
   }
@@ -298,7 +307,7 @@ struct ObjectStore::Impl {
       } else {
         nextMarker = key;
         contents += "  <Contents>\n    <Key>" + XmlEscape(key) + "</Key>\n    <LastModified>" +
-                    meta.lastModified + "</LastModified>\n    <ETag>" + XmlEscape(meta.etag) +
+                    WholeSecondIsoTime(meta.lastModified) + "</LastModified>\n    <ETag>" + XmlEscape(meta.etag) +
                     "</ETag>\n    <Type>Normal</Type>\n    <Size>" + std::to_string(meta.size) +
                     "</Size>\n    <StorageClass>Standard</StorageClass>\n    <Owner>\n"
                     "      <ID>1000000000000001</ID>\n      <DisplayName>1000000000000001"
@@ -324,11 +333,31 @@ struct ObjectStore::Impl {
       return Error(request, http::status::not_found, "NoSuchKey", "The specified key does not exist.",
                    bucket);
     }
-    Response response = Reply(request, http::status::ok, std::move(bytes), meta->contentType);
+    auto range = request.find(http::field::range);
+    const RangeRequest wanted = ParseRange(range == request.end() ? std::string_view() : Sv(range->value()), bytes.size());
+    if (std::holds_alternative<UnsatisfiableRange>(wanted)) {
+      Response refusal = Error(request, http::status::range_not_satisfiable, "InvalidRange",
+                               "The requested range cannot be satisfied.", bucket);
+      refusal.set(http::field::content_range, "bytes */" + std::to_string(bytes.size()));
+      return refusal;
+    }
+    http::status status = http::status::ok;
+    std::string contentRange;
+    if (const auto* part = std::get_if<ByteRange>(&wanted)) {
+      status = http::status::partial_content;
+      contentRange = "bytes " + std::to_string(part->first) + "-" + std::to_string(part->last) + "/" +
+                     std::to_string(bytes.size());
+      bytes = bytes.substr(part->first, part->last - part->first + 1);
+    }
+    const uint64_t length = bytes.size();
+    Response response = Reply(request, status, std::move(bytes), meta->contentType);
     response.set(http::field::etag, meta->etag);
+    response.set(http::field::last_modified, HttpDateOfIsoTime(meta->lastModified));
+    response.set(http::field::accept_ranges, "bytes");
+    if (!contentRange.empty()) response.set(http::field::content_range, contentRange);
     if (request.method() == http::verb::head) {
-      response.content_length(meta->size);
       response.body().clear();
+      response.content_length(length);
     }
     return response;
   }
@@ -419,7 +448,9 @@ struct ObjectStore::Impl {
     body += "  <Bucket>" + XmlEscape(bucket) + "</Bucket>\n";
     body += "  <Key>" + XmlEscape(target.key) + "</Key>\n";
     body += "  <ETag>" + XmlEscape(meta.etag) + "</ETag>\n</CompleteMultipartUploadResult>\n";
-    return Reply(request, http::status::ok, std::move(body));
+    Response response = Reply(request, http::status::ok, std::move(body));
+    response.set(http::field::etag, meta.etag);
+    return response;
   }
 
   Response DeleteMultiple(const Request& request, std::string_view bucket) {
@@ -553,6 +584,12 @@ Response ObjectStore::Handle(const Request& request, std::string_view bucket, De
       break;
     default:
       break;
+  }
+  // A reply to HEAD never carries a body: a client reusing the connection would read it as
+  // the next reply. An object's HEAD keeps the length a GET would send; any other has none.
+  if (request.method() == http::verb::head && !response.body().empty()) {
+    response.body().clear();
+    response.content_length(0);
   }
   return response;
 }
