@@ -6,9 +6,10 @@
 namespace {
 
 // The table, as assignments in order: a later assignment of an extension replaces an earlier one
-// ("dwf", "vsd", "vst" and "xls" are assigned twice).
+// ("dwf", "vsd", "vst" and "xls" are assigned twice). It lives until the process ends: uploads
+// read it on the I/O threads, which may still run while the process exits.
 const std::map<std::string, std::string>& ContentTypes() {
-  static const std::map<std::string, std::string> table = [] {
+  static const auto* table = [] {
     static constexpr std::pair<const char*, const char*> kAssignments[] = {
         {"dwf", "Model/vnd.dwf"},
         {"vsd", "application/vnd.visio"},
@@ -336,11 +337,11 @@ const std::map<std::string, std::string>& ContentTypes() {
         {"x_b", "application/x-x_b"},
         {"x_t", "application/x-x_t"},
     };
-    std::map<std::string, std::string> types;
-    for (const auto& [extension, type] : kAssignments) types[extension] = type;
+    auto* types = new std::map<std::string, std::string>;
+    for (const auto& [extension, type] : kAssignments) (*types)[extension] = type;
     return types;
   }();
-  return table;
+  return *table;
 }
 
 }  // namespace
