@@ -32,6 +32,15 @@ std::string DateAt(std::time_t when) {
   return text;
 }
 
+// Signs `request` (again) as it now stands.
+void Sign(Request& request, const std::string& key, const devserver::oss::QueryList& subResources = {},
+          const char* secret = kSecret) {
+  const std::string resource = devserver::oss::CanonicalResource(kBucket, key, subResources);
+  request.set(http::field::authorization,
+              std::string("OSS ") + kKeyId + ":" +
+                  devserver::oss::SignV1(secret, devserver::oss::StringToSign(request, resource)));
+}
+
 Request SignedWith(http::verb verb, const std::string& target, const std::string& body, const std::string& key,
                    const devserver::oss::QueryList& subResources, std::time_t when = std::time(nullptr),
                    const char* secret = kSecret) {
@@ -42,10 +51,7 @@ Request SignedWith(http::verb verb, const std::string& target, const std::string
   if (!body.empty()) request.set(http::field::content_md5, devserver::oss::Base64(devserver::oss::Md5Raw(body)));
   request.body() = body;
   request.prepare_payload();
-  const std::string resource = devserver::oss::CanonicalResource(kBucket, key, subResources);
-  request.set(http::field::authorization,
-              std::string("OSS ") + kKeyId + ":" +
-                  devserver::oss::SignV1(secret, devserver::oss::StringToSign(request, resource)));
+  Sign(request, key, subResources, secret);
   return request;
 }
 
@@ -254,6 +260,100 @@ TEST(ObjectStore, RangesAnswerWithTheirBytesOrInvalidRange) {
   EXPECT_EQ(headed.result_int(), 206);
   EXPECT_EQ(Header(headed, http::field::content_length), "3");
   EXPECT_EQ(headed.body(), "");
+}
+
+// The id of the upload a successful initiation started.
+std::string UploadIdOf(const Response& started) {
+  const std::string& body = started.body();
+  const auto at = body.find("<UploadId>") + 10;
+  return body.substr(at, body.find("</UploadId>") - at);
+}
+
+TEST(ObjectStore, OperationsItLacksAreNotImplementedAndChangeNothing) {
+  LocalStore local;
+  auto& store = local.store;
+  ASSERT_EQ(store.Handle(Signed(http::verb::put, "/a.txt", "abc", "a.txt"), kBucket).result_int(), 200);
+  Request copy = Signed(http::verb::put, "/copy.txt", "", "copy.txt");
+  copy.set("x-oss-copy-source", "/qx-test/a.txt");
+  Sign(copy, "copy.txt");
+  struct Case {
+    std::string name;
+    Request request;
+  } cases[] = {
+      {"copy", copy},
+      {"list uploads", SignedWith(http::verb::get, "/?uploads", "", "", {{"uploads", ""}})},
+      {"acl", SignedWith(http::verb::get, "/a.txt?acl", "", "a.txt", {{"acl", ""}})},
+      {"append",
+       SignedWith(http::verb::post, "/a.txt?append&position=3", "def", "a.txt", {{"append", ""}, {"position", "3"}})},
+      {"create bucket", Signed(http::verb::put, "/", "", "")},
+      {"delete bucket", Signed(http::verb::delete_, "/", "", "")},
+  };
+  for (auto& c : cases) {
+    const Response answer = store.Handle(c.request, kBucket);
+    EXPECT_EQ(answer.result_int(), 501) << c.name;
+    EXPECT_EQ(CodeOf(answer), "NotImplemented") << c.name;
+  }
+  EXPECT_FALSE(store.HasObject(kBucket, "copy.txt"));
+  EXPECT_EQ(store.Handle(Request{http::verb::get, "/a.txt", 11}, kBucket).body(), "abc");
+}
+
+TEST(ObjectStore, ListPartsNamesTheUploadedPartsInPages) {
+  LocalStore local;
+  auto& store = local.store;
+  const std::string id = UploadIdOf(
+      store.Handle(SignedWith(http::verb::post, "/big.bin?uploads", "", "big.bin", {{"uploads", ""}}), kBucket));
+  auto listParts = [&](const std::string& extra, const std::string& uploadId) {
+    return store.Handle(
+        SignedWith(http::verb::get, "/big.bin?uploadId=" + uploadId + extra, "", "big.bin", {{"uploadId", uploadId}}),
+        kBucket);
+  };
+  EXPECT_EQ(listParts("", id).body().find("<Part>"), std::string::npos);
+  for (const char* number : {"2", "1", "3"})
+    ASSERT_EQ(
+        store
+            .Handle(SignedWith(http::verb::put, "/big.bin?partNumber=" + std::string(number) + "&uploadId=" + id,
+                               std::string("part ") + number, "big.bin", {{"partNumber", number}, {"uploadId", id}}),
+                    kBucket)
+            .result_int(),
+        200);
+  const Response first = listParts("&max-parts=2", id);
+  ASSERT_EQ(first.result_int(), 200);
+  const std::string& page = first.body();
+  EXPECT_NE(page.find("<PartNumber>1</PartNumber>"), std::string::npos);
+  EXPECT_NE(page.find("<PartNumber>2</PartNumber>"), std::string::npos);
+  EXPECT_EQ(page.find("<PartNumber>3</PartNumber>"), std::string::npos);
+  EXPECT_NE(page.find("<IsTruncated>true</IsTruncated>"), std::string::npos);
+  EXPECT_NE(page.find("<NextPartNumberMarker>2</NextPartNumberMarker>"), std::string::npos);
+  EXPECT_NE(page.find("<Size>6</Size>"), std::string::npos);
+  const Response rest = listParts("&part-number-marker=2", id);
+  EXPECT_NE(rest.body().find("<PartNumber>3</PartNumber>"), std::string::npos);
+  EXPECT_EQ(rest.body().find("<PartNumber>2</PartNumber>"), std::string::npos);
+  EXPECT_NE(rest.body().find("<IsTruncated>false</IsTruncated>"), std::string::npos);
+
+  const Response unknown = listParts("", "no-such-upload");
+  EXPECT_EQ(unknown.result_int(), 404);
+  EXPECT_EQ(CodeOf(unknown), "NoSuchUpload");
+  EXPECT_EQ(CodeOf(listParts("&max-parts=0", id)), "InvalidArgument");
+}
+
+TEST(ObjectStore, SecondFormListingsPageWithASignedContinuationToken) {
+  LocalStore local;
+  for (const char* key : {"k1", "k2", "k3"})
+    ASSERT_EQ(local.store.Handle(Signed(http::verb::put, std::string("/") + key, "x", key), kBucket).result_int(), 200);
+  const Response first = local.store.Handle(Signed(http::verb::get, "/?list-type=2&max-keys=2", "", ""), kBucket);
+  ASSERT_EQ(first.result_int(), 200);
+  EXPECT_EQ(KeysOf(first), "k1;k2;");
+  EXPECT_NE(first.body().find("<KeyCount>2</KeyCount>"), std::string::npos);
+  const auto at = first.body().find("<NextContinuationToken>");
+  ASSERT_NE(at, std::string::npos);
+  const std::string token = first.body().substr(at + 23, first.body().find("</NextContinuationToken>") - at - 23);
+  const std::string target = "/?list-type=2&max-keys=2&continuation-token=" + token;
+  const Response second =
+      local.store.Handle(SignedWith(http::verb::get, target, "", "", {{"continuation-token", token}}), kBucket);
+  EXPECT_EQ(second.result_int(), 200) << second.body();
+  EXPECT_EQ(KeysOf(second), "k3;");
+  // A token left out of the signature is refused, as the service refuses it.
+  EXPECT_EQ(CodeOf(local.store.Handle(Signed(http::verb::get, target, "", ""), kBucket)), "SignatureDoesNotMatch");
 }
 
 }  // namespace

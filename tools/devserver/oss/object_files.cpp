@@ -204,7 +204,7 @@ bool ObjectFiles::PutPart(std::string_view bucket, std::string_view key, std::st
   const fs::path folder = UploadFolder(uploadId);
   const fs::path temp = folder / (std::to_string(partNumber) + "." + RandomHex(4) + ".tmp");
   WriteWholeFile(temp, bytes);
-  record = PartRecord{"\"" + Md5HexUpper(bytes) + "\"", bytes.size()};
+  record = PartRecord{"\"" + Md5HexUpper(bytes) + "\"", bytes.size(), IsoTimeNow()};
   std::lock_guard lock(mutex_);
   auto it = uploads_.find(std::string(uploadId));
   if (it == uploads_.end()) {
@@ -295,6 +295,14 @@ bool ObjectFiles::Abort(std::string_view bucket, std::string_view key, std::stri
   std::error_code ignored;
   fs::remove_all(UploadFolder(uploadId), ignored);
   return true;
+}
+
+std::optional<std::map<int, PartRecord>> ObjectFiles::Parts(std::string_view bucket, std::string_view key,
+                                                            std::string_view uploadId) const {
+  std::lock_guard lock(mutex_);
+  auto it = uploads_.find(std::string(uploadId));
+  if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) return std::nullopt;
+  return it->second.parts;
 }
 
 size_t ObjectFiles::OpenUploads() const {

@@ -25,6 +25,7 @@ struct ObjectMeta {
 struct PartRecord {
   std::string etag;  // quoted
   uint64_t size = 0;
+  std::string lastModified;  // as ObjectMeta's
 };
 
 class ObjectFiles {
@@ -54,6 +55,10 @@ class ObjectFiles {
                           const std::vector<std::pair<int, std::string>>& parts, ObjectMeta& meta);
   // Drops an upload and its parts; false when it is unknown.
   bool Abort(std::string_view bucket, std::string_view key, std::string_view uploadId);
+  // The parts uploaded so far by number; nullopt when the upload is unknown or belongs to
+  // another object.
+  std::optional<std::map<int, PartRecord>> Parts(std::string_view bucket, std::string_view key,
+                                                 std::string_view uploadId) const;
   size_t OpenUploads() const;
 
  private:

@@ -5,6 +5,7 @@
 #include "tools/devserver/oss/store_crypto.h"
 #include "tools/devserver/oss/store_signature.h"
 #include "tools/devserver/oss/store_xml.h"
+#include "tools/devserver/oss/unsupported_operations.h"
 
 #include <algorithm>
 #include <ctime>
@@ -97,6 +98,7 @@ RequestKind Classify(const Request& request, const Target& target) {
   switch (request.method()) {
     case http::verb::get:
     case http::verb::head:
+      if (!target.key.empty() && QueryValue(q, "uploadId")) return RequestKind::kListParts;
       return target.key.empty() ? RequestKind::kListObjects : RequestKind::kGetObject;
     case http::verb::put:
       if (QueryValue(q, "partNumber") && QueryValue(q, "uploadId")) return RequestKind::kUploadPart;
@@ -267,7 +269,12 @@ struct ObjectStore::Impl {
     };
     const std::string prefix = param("prefix");
     const std::string delimiter = param("delimiter");
-    const std::string marker = param("marker");
+    // The second listing form pages with an opaque continuation token (here the last key or
+    // prefix sent) and may start after a given key.
+    const bool secondForm = param("list-type") == "2";
+    const std::string token = param("continuation-token");
+    const std::string startAfter = param("start-after");
+    const std::string marker = !secondForm ? param("marker") : token.empty() ? startAfter : token;
     int maxKeys = 100;
     if (const std::string* text = QueryValue(target.query, "max-keys")) {
       char* end = nullptr;
@@ -317,11 +324,17 @@ struct ObjectStore::Impl {
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult>\n";
     body += "  <Name>" + XmlEscape(bucket) + "</Name>\n";
     body += "  <Prefix>" + XmlEscape(prefix) + "</Prefix>\n";
-    body += "  <Marker>" + XmlEscape(marker) + "</Marker>\n";
+    if (!secondForm) body += "  <Marker>" + XmlEscape(marker) + "</Marker>\n";
+    if (secondForm && !token.empty()) body += "  <ContinuationToken>" + XmlEscape(token) + "</ContinuationToken>\n";
+    if (secondForm && !startAfter.empty()) body += "  <StartAfter>" + XmlEscape(startAfter) + "</StartAfter>\n";
     body += "  <MaxKeys>" + std::to_string(maxKeys) + "</MaxKeys>\n";
     body += "  <Delimiter>" + XmlEscape(delimiter) + "</Delimiter>\n";
     body += std::string("  <IsTruncated>") + (truncated ? "true" : "false") + "</IsTruncated>\n";
-    if (truncated) body += "  <NextMarker>" + XmlEscape(nextMarker) + "</NextMarker>\n";
+    if (secondForm) body += "  <KeyCount>" + std::to_string(emitted) + "</KeyCount>\n";
+    if (truncated) {
+      const char* next = secondForm ? "NextContinuationToken" : "NextMarker";
+      body += std::string("  <") + next + ">" + XmlEscape(nextMarker) + "</" + next + ">\n";
+    }
     body += contents + prefixes + "</ListBucketResult>\n";
     return Reply(request, http::status::ok, std::move(body));
   }
@@ -360,6 +373,55 @@ struct ObjectStore::Impl {
       response.content_length(length);
     }
     return response;
+  }
+
+  Response ListParts(const Request& request, const Target& target, std::string_view bucket) {
+    const std::string& uploadId = *QueryValue(target.query, "uploadId");
+    auto parts = files.Parts(bucket, target.key, uploadId);
+    if (!parts) {
+      return Error(request, http::status::not_found, "NoSuchUpload",
+                   "The specified upload does not exist. The upload ID may be invalid, or the "
+                   "upload may have been aborted or completed.",
+                   bucket);
+    }
+    auto number = [&](std::string_view name, long fallback, long lowest, long highest) -> std::optional<long> {
+      const std::string* text = QueryValue(target.query, name);
+      if (!text) return fallback;
+      char* end = nullptr;
+      const long value = std::strtol(text->c_str(), &end, 10);
+      if (text->empty() || *end != '\0' || value < lowest || value > highest) return std::nullopt;
+      return value;
+    };
+    const auto maxParts = number("max-parts", 1000, 1, 1000);
+    const auto marker = number("part-number-marker", 0, 0, 10000);
+    if (!maxParts || !marker) {
+      return Error(request, http::status::bad_request, "InvalidArgument",
+                   "Argument max-parts or part-number-marker is not valid.", bucket);
+    }
+    std::string listed;
+    long count = 0, next = 0;
+    bool truncated = false;
+    for (auto it = parts->upper_bound(static_cast<int>(*marker)); it != parts->end(); ++it) {
+      if (count == *maxParts) {
+        truncated = true;
+        break;
+      }
+      ++count;
+      next = it->first;
+      listed += "  <Part>\n    <PartNumber>" + std::to_string(it->first) + "</PartNumber>\n    <LastModified>" +
+                it->second.lastModified + "</LastModified>\n    <ETag>" + XmlEscape(it->second.etag) +
+                "</ETag>\n    <Size>" + std::to_string(it->second.size) + "</Size>\n  </Part>\n";
+    }
+    std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListPartsResult>\n";
+    body += "  <Bucket>" + XmlEscape(bucket) + "</Bucket>\n";
+    body += "  <Key>" + XmlEscape(target.key) + "</Key>\n";
+    body += "  <UploadId>" + XmlEscape(uploadId) + "</UploadId>\n";
+    body += "  <PartNumberMarker>" + std::to_string(*marker) + "</PartNumberMarker>\n";
+    body += "  <NextPartNumberMarker>" + std::to_string(next) + "</NextPartNumberMarker>\n";
+    body += "  <MaxParts>" + std::to_string(*maxParts) + "</MaxParts>\n";
+    body += std::string("  <IsTruncated>") + (truncated ? "true" : "false") + "</IsTruncated>\n";
+    body += listed + "</ListPartsResult>\n";
+    return Reply(request, http::status::ok, std::move(body));
   }
 
   Response Put(const Request& request, const Target& target, std::string_view bucket) {
@@ -493,6 +555,11 @@ struct ObjectStore::Impl {
 
   Response Dispatch(const Request& request, const Target& target, std::string_view bucket,
                     RequestKind kind) {
+    const bool copySource = request.find("x-oss-copy-source") != request.end();
+    if (auto operation = UnsupportedOperation(Sv(request.method_string()), target.key, target.query, copySource)) {
+      return Error(request, http::status::not_implemented, "NotImplemented",
+                   "The local store does not support " + std::string(*operation) + ".", bucket);
+    }
     const bool objectOperation = kind != RequestKind::kListObjects && kind != RequestKind::kDeleteMultiple;
     if (objectOperation && !ValidObjectKey(target.key)) {
       return Error(request, http::status::bad_request, "InvalidObjectName",
@@ -504,6 +571,7 @@ struct ObjectStore::Impl {
       case RequestKind::kPutObject: return Put(request, target, bucket);
       case RequestKind::kInitiateMultipart: return Initiate(request, target, bucket);
       case RequestKind::kUploadPart: return UploadPart(request, target, bucket);
+      case RequestKind::kListParts: return ListParts(request, target, bucket);
       case RequestKind::kCompleteMultipart: return Complete(request, target, bucket);
       case RequestKind::kDeleteMultiple: return DeleteMultiple(request, bucket);
       case RequestKind::kAbortMultipart:

@@ -1,5 +1,6 @@
 // The local object store: the subset of the object-storage REST interface the client uses
-// (virtual-hosted buckets, listing, put, multipart upload, multi-delete, public get), checking
+// (virtual-hosted buckets, both listing forms, put, get with a byte range, multipart upload with
+// its part list, multi-delete, public get), checking
 // every request's V1 signature, its Date and its Content-MD5 the way the real service does.
 // Objects live as files below a storage root; a key never names a path outside it.
 #pragma once
@@ -32,6 +33,7 @@ enum class RequestKind {
   kCompleteMultipart,
   kDeleteMultiple,
   kAbortMultipart,
+  kListParts,
   kOther,
 };
 

@@ -11,14 +11,32 @@ namespace http = boost::beast::http;
 
 namespace {
 
-// The sub-resources the service includes in the canonical resource.
-constexpr std::array<std::string_view, 28> kSignedSubResources = {
-    "acl",         "append",     "bucketInfo",  "cname",        "comp",
-    "cors",        "delete",     "endTime",     "img",          "lifecycle",
-    "live",        "location",   "logging",     "objectMeta",   "partNumber",
-    "position",    "qos",        "referer",     "replication",  "security-token",
-    "startTime",   "status",     "style",       "styleName",    "symlink",
-    "tagging",     "uploadId",   "uploads"};
+// The query parameters the service includes in the canonical resource (in byte order); any
+// other parameter (prefix, marker, max-keys, list-type, ...) is not signed.
+constexpr std::array<std::string_view, 77> kSignedSubResources = {
+    "acl", "append", "asyncFetch", "bucketInfo", "callback", "callback-var", "cname", "comp",
+    "continuation-token", "cors", "delete", "encryption", "endTime", "img", "inventory",
+    "inventoryId", "lifecycle", "live", "location", "logging", "objectMeta", "partNumber", "policy",
+    "position", "qos", "qosInfo", "referer", "replication", "replicationLocation",
+    "replicationProgress", "requestPayment", "response-cache-control",
+    "response-content-disposition", "response-content-encoding", "response-content-language",
+    "response-content-type", "response-expires", "restore", "security-token", "sequential",
+    "startTime", "stat", "status", "style", "styleName", "symlink", "tagging",
+    "transferAcceleration", "udf", "udfApplication", "udfApplicationLog", "udfId", "udfImage",
+    "udfImageDesc", "udfName", "uploadId", "uploads", "versionId", "versioning", "versions", "vod",
+    "website", "worm", "wormExtend", "wormId", "x-oss-ac-forward-allow", "x-oss-ac-source-ip",
+    "x-oss-ac-subnet-mask", "x-oss-ac-vpc-id", "x-oss-enable-md5", "x-oss-enable-sha1",
+    "x-oss-enable-sha256", "x-oss-hash-ctx", "x-oss-md5-ctx", "x-oss-process",
+    "x-oss-request-payer", "x-oss-traffic-limit",
+};
+
+}  // namespace
+
+bool IsSignedSubResource(std::string_view name) {
+  return std::binary_search(kSignedSubResources.begin(), kSignedSubResources.end(), name);
+}
+
+namespace {
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -43,10 +61,7 @@ std::string CanonicalResource(std::string_view bucket, std::string_view decodedK
   resource += decodedKey;
   std::map<std::string, std::string> signedParts;
   for (const auto& [name, value] : query) {
-    const bool isSigned = std::find(kSignedSubResources.begin(), kSignedSubResources.end(),
-                                    name) != kSignedSubResources.end() ||
-                          name.rfind("response-", 0) == 0 || name == "x-oss-process";
-    if (isSigned) signedParts.emplace(name, value);
+    if (IsSignedSubResource(name)) signedParts.emplace(name, value);
   }
   char separator = '?';
   for (const auto& [name, value] : signedParts) {

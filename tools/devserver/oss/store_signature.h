@@ -14,6 +14,9 @@ namespace devserver::oss {
 
 using QueryList = std::vector<std::pair<std::string, std::string>>;
 
+// Whether the service signs the query parameter `name` ("uploadId", "continuation-token", ...).
+bool IsSignedSubResource(std::string_view name);
+
 // "/" + bucket + "/" + key, then the signed sub-resources of the query in name order
 // ("?acl", "?delete", "?partNumber=3&uploadId=u", ...). Other query keys are not signed.
 std::string CanonicalResource(std::string_view bucket, std::string_view decodedKey,
