@@ -119,7 +119,15 @@ struct Fixture {
 };
 
 Fixture& Shared() {
-  static Fixture* fixture = new Fixture;  // lives to the end of the process
+  static Fixture* fixture = [] {
+    auto* made = new Fixture;  // lives to the end of the process
+    // Its folder holds a gigabyte of test files and downloads: gone with the process.
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(Shared().root, ignored);
+    });
+    return made;
+  }();
   return *fixture;
 }
 
