@@ -356,4 +356,19 @@ TEST(ObjectStore, SecondFormListingsPageWithASignedContinuationToken) {
   EXPECT_EQ(CodeOf(local.store.Handle(Signed(http::verb::get, target, "", ""), kBucket)), "SignatureDoesNotMatch");
 }
 
+TEST(ObjectStore, RequestsDatedByOssDateSignThatDate) {
+  LocalStore local;
+  auto datedByOssDate = [](std::time_t when) {
+    Request request{http::verb::put, "/dated.txt", 11};
+    request.set(http::field::host, std::string(kBucket) + ".localhost:1");
+    request.set("x-oss-date", DateAt(when));
+    request.body() = "dated";
+    request.prepare_payload();
+    Sign(request, "dated.txt");
+    return request;
+  };
+  EXPECT_EQ(local.store.Handle(datedByOssDate(std::time(nullptr)), kBucket).result_int(), 200);
+  EXPECT_EQ(CodeOf(local.store.Handle(datedByOssDate(std::time(nullptr) - 30 * 60), kBucket)), "RequestTimeTooSkewed");
+}
+
 }  // namespace

@@ -220,7 +220,8 @@ struct ObjectStore::Impl {
       return Error(request, http::status::forbidden, "InvalidAccessKeyId",
                    "The OSS Access Key Id you provided does not exist in our records.", bucket);
     }
-    auto date = request.find(http::field::date);
+    auto date = request.find("x-oss-date");
+    if (date == request.end()) date = request.find(http::field::date);
     std::optional<std::chrono::system_clock::time_point> when;
     if (date != request.end()) when = ParseHttpDate(Sv(date->value()));
     if (!when) {

@@ -97,7 +97,10 @@ std::string StringToSign(const http::request<http::string_body>& request,
     return it == request.end() ? std::string() : std::string(it->value());
   };
   std::string text(request.method_string());
-  text += "\n" + header("Content-MD5") + "\n" + header("Content-Type") + "\n" + header("Date") + "\n";
+  // A request dated by x-oss-date (clients that cannot set Date) signs that date in its place.
+  const std::string ossDate = header("x-oss-date");
+  text += "\n" + header("Content-MD5") + "\n" + header("Content-Type") + "\n" +
+          (ossDate.empty() ? header("Date") : ossDate) + "\n";
   text += CanonicalOssHeaders(request);
   text += canonicalResource;
   return text;
