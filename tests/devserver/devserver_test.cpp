@@ -382,6 +382,14 @@ TEST_F(DevServerTest, BucketHostsGoToTheObjectStore) {
                           "-w", "%{http_code}", server_->BaseUrl() + "/u10001/nothing.txt"});
   EXPECT_NE(r.out, "200");
   EXPECT_NE(r.body.find("<Error>"), std::string::npos) << r.body;
+  // Two HEADs of a missing key on one connection: the first answer carries no body that the
+  // second could be mistaken for.
+  const std::string url = server_->BaseUrl() + "/u10001/nothing.txt";
+  const auto heads = RunCurl({"-I", "-H",
+                              "Host: " + server_->storageAccount().bucket + ".localhost:" + std::to_string(server_->port()),
+                              "-w", "%{http_code}:%{size_download};%{num_connects} ", url, "-o", "/dev/null", url});
+  EXPECT_EQ(heads.exitCode, 0) << heads.err;
+  EXPECT_EQ(heads.out, "404:0;1 404:0;0 ");
 }
 
 // Each fault switch once, on the endpoint ("getfaqtype") or a download path.
