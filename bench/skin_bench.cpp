@@ -1,6 +1,7 @@
 // Building and first painting of a skin of 500 controls, and painting it again, against a plain
 // Qt widget tree of the same shape, in the same run (QT_QPA_PLATFORM=offscreen unless a display
-// is chosen). The skin's cost over Qt's is the ratio of the matching pairs.
+// is chosen). The skin's cost over Qt's is the ratio of the matching pairs. The teardown of a skin of
+// 500 and of 5,000 controls shows whether destroying a window stays linear in its controls.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -31,10 +32,10 @@ constexpr int kWidth = 800;
 constexpr int kRowHeight = 24;
 constexpr int kHeight = kRows * kRowHeight;
 
-std::wstring MakeSkin() {
+std::wstring MakeSkin(int rows = kRows) {
   std::wstring xml = L"<Window size=\"800,1200\"><Font name=\"WenQuanYi Micro Hei\" size=\"12\" default=\"true\" />"
                      L"<VerticalLayout bkcolor=\"#FFF5F7FA\">";
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     std::wstring n = std::to_wstring(r);
     xml += L"<HorizontalLayout height=\"24\" childpadding=\"2\">";
     xml += L"<Label text=\"名称 " + n + L"\" width=\"90\" />";
@@ -164,10 +165,24 @@ void BM_QtRepaint(benchmark::State& state) {
   gui::ProcessPendingEvents();
 }
 
+// The argument is the number of rows, ten controls each.
+void BM_SkinTeardown(benchmark::State& state) {
+  const std::wstring skin = MakeSkin(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto manager = std::make_unique<CPaintManagerUI>();
+    CDialogBuilder builder;
+    manager->AttachDialog(builder.Create(skin.c_str(), nullptr, nullptr, manager.get()));
+    state.ResumeTiming();
+    manager.reset();  // deletes the tree; every control leaves the manager's lists as it goes
+  }
+}
+
 BENCHMARK(BM_SkinBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinTeardown)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

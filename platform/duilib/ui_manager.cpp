@@ -72,9 +72,7 @@ std::filesystem::path FindNoCase(const std::filesystem::path& base, const std::f
   return current;
 }
 
-CControlUI* FindByName(CControlUI* c, LPVOID data) {
-  return c->GetName() == static_cast<LPCTSTR>(data) ? c : nullptr;
-}
+CControlUI* FindByName(CControlUI* c, LPVOID data) { return c->GetName() == static_cast<LPCTSTR>(data) ? c : nullptr; }
 CControlUI* FindByPoint(CControlUI* c, LPVOID) { return c; }
 
 // Registration lists hold each entry once.
@@ -230,7 +228,17 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
   if (control == m_pFocus) m_pFocus = nullptr;
   KillTimer(control);
   RemovePostPaint(control);
-  for (auto& [name, group] : m_optionGroups) group.erase(std::remove(group.begin(), group.end(), control), group.end());
+  // Only the groups the control joined are searched, so a window's teardown stays linear in its
+  // controls however many groups it has.
+  if (auto joined = m_optionGroupsOf.find(control); joined != m_optionGroupsOf.end()) {
+    for (const std::wstring& name : joined->second) {
+      if (auto it = m_optionGroups.find(name); it != m_optionGroups.end()) {
+        auto& group = it->second;
+        group.erase(std::remove(group.begin(), group.end(), control), group.end());
+      }
+    }
+    m_optionGroupsOf.erase(joined);
+  }
   m_asyncNotify.erase(std::remove_if(m_asyncNotify.begin(), m_asyncNotify.end(),
                                      [control](const TNotifyUI& n) { return n.pSender == control; }),
                       m_asyncNotify.end());
@@ -244,7 +252,8 @@ SIZE CPaintManagerUI::GetClientSize() const {
 
 void CPaintManagerUI::SetInitSize(int cx, int cy) {
   m_szInitWindowSize = SIZE{cx, cy};
-  if (!m_pRoot && m_hWndPaint) SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  if (!m_pRoot && m_hWndPaint)
+    SetWindowPos(m_hWndPaint, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 void CPaintManagerUI::SetWinSize(int cx, int cy) {
@@ -367,7 +376,10 @@ LPCTSTR CPaintManagerUI::GetDefaultAttributeList(LPCTSTR controlName) const {
 bool CPaintManagerUI::AddOptionGroup(LPCTSTR group, CControlUI* control) {
   if (!group || !control) return false;
   auto& members = m_optionGroups[group];
-  if (std::find(members.begin(), members.end(), control) == members.end()) members.push_back(control);
+  if (std::find(members.begin(), members.end(), control) == members.end()) {
+    members.push_back(control);
+    m_optionGroupsOf[control].emplace_back(group);
+  }
   return true;
 }
 
@@ -381,6 +393,11 @@ void CPaintManagerUI::RemoveOptionGroup(LPCTSTR group, CControlUI* control) {
   if (it == m_optionGroups.end()) return;
   auto& v = it->second;
   v.erase(std::remove(v.begin(), v.end(), control), v.end());
+  if (auto joined = m_optionGroupsOf.find(control); joined != m_optionGroupsOf.end()) {
+    auto& names = joined->second;
+    names.erase(std::remove(names.begin(), names.end(), it->first), names.end());
+    if (names.empty()) m_optionGroupsOf.erase(joined);
+  }
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
@@ -511,7 +528,9 @@ void CPaintManagerUI::SendNotify(CControlUI* control, LPCTSTR type, WPARAM wPara
 bool CPaintManagerUI::AddMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_messageFilters, filter); }
 bool CPaintManagerUI::RemoveMessageFilter(IMessageFilterUI* filter) { return RemoveOnce(m_messageFilters, filter); }
 bool CPaintManagerUI::AddPreMessageFilter(IMessageFilterUI* filter) { return AddOnce(m_preMessageFilters, filter); }
-bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) { return RemoveOnce(m_preMessageFilters, filter); }
+bool CPaintManagerUI::RemovePreMessageFilter(IMessageFilterUI* filter) {
+  return RemoveOnce(m_preMessageFilters, filter);
+}
 bool CPaintManagerUI::AddPostPaint(CControlUI* control) { return AddOnce(m_postPaint, control); }
 bool CPaintManagerUI::RemovePostPaint(CControlUI* control) { return RemoveOnce(m_postPaint, control); }
 
@@ -598,17 +617,13 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
   if (RunFilters(m_messageFilters, uMsg, wParam, lParam, lRes)) return true;
   POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (uMsg) {
-    case kAsyncMessage:
-      DispatchPending();
-      return true;
+    case kAsyncMessage: DispatchPending(); return true;
     case WM_CLOSE:
       if (m_pEventHover) SendEvent(m_pEventHover, UIEVENT_MOUSELEAVE, m_ptLastMousePos);
       if (m_pEventClick) SendEvent(m_pEventClick, UIEVENT_BUTTONUP, m_ptLastMousePos);
       SetFocus(nullptr);
       return false;
-    case WM_ERASEBKGND:
-      lRes = 1;
-      return true;
+    case WM_ERASEBKGND: lRes = 1; return true;
     case WM_PAINT: {
       if (m_bUpdateNeeded || (m_pRoot && m_pRoot->IsUpdateNeeded())) Layout();
       PAINTSTRUCT ps;
@@ -634,9 +649,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
       }
       return false;
-    case WM_MOUSELEAVE:
-      SetHover(nullptr, m_ptLastMousePos);
-      return false;
+    case WM_MOUSELEAVE: SetHover(nullptr, m_ptLastMousePos); return false;
     case WM_MOUSEMOVE: {
       m_ptLastMousePos = pt;
       CControlUI* hit = FindControl(pt);

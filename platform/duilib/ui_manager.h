@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -79,8 +81,8 @@ class CPaintManagerUI {
   void NeedUpdate() { m_bUpdateNeeded = true; }
   void Invalidate();
   void Invalidate(const RECT& rc);
-  void ReSize_AllControl();   // lays every control out now
-  void ReDraw_AllControl();   // lays out and repaints the whole window now
+  void ReSize_AllControl();  // lays every control out now
+  void ReDraw_AllControl();  // lays out and repaints the whole window now
 
   // Fonts, colours, pictures, defaults
   int AddFont(LPCTSTR name, int size, bool bold, bool underline, bool italic);
@@ -193,6 +195,7 @@ class CPaintManagerUI {
   std::vector<TNotifyUI> m_asyncNotify;
   std::vector<TimerInfo> m_timers;
   std::map<std::wstring, std::vector<CControlUI*>> m_optionGroups;
+  std::unordered_map<CControlUI*, std::vector<std::wstring>> m_optionGroupsOf;  // the groups each member joined
   std::map<std::wstring, TImageInfo> m_images;
   std::vector<TFontInfo> m_fonts;
   TFontInfo m_defaultFont;

@@ -131,6 +131,27 @@ TEST(Skin, OptionGroupDeselectsBeforeSelectingAndButtonsClick) {
   DestroyWindow(hwnd);
 }
 
+TEST(Skin, ADestroyedOptionLeavesOnlyItsOwnGroup) {
+  SkinWindow w(LR"(<Window size="300,100"><HorizontalLayout name="row">
+      <Option name="a" group="tabs" selected="true" width="50" />
+      <Option name="b" group="tabs" width="50" />
+      <Option name="c" group="other" width="50" />
+    </HorizontalLayout></Window>)");
+  HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 300, 100);
+  auto* row = static_cast<CContainerUI*>(w.pm.FindControl(L"row"));
+  CControlUI* b = w.pm.FindControl(L"b");
+  CControlUI* c = w.pm.FindControl(L"c");
+  row->SetDelayedDestroy(false);
+  ASSERT_TRUE(row->Remove(w.pm.FindControl(L"a")));
+  EXPECT_EQ(*w.pm.GetOptionGroup(L"tabs"), std::vector<CControlUI*>{b});
+  EXPECT_EQ(*w.pm.GetOptionGroup(L"other"), std::vector<CControlUI*>{c});
+  static_cast<COptionUI*>(b)->Selected(true);  // walks the group: nothing destroyed is left in it
+  EXPECT_TRUE(static_cast<COptionUI*>(b)->IsSelected());
+  ASSERT_TRUE(row->Remove(c));
+  EXPECT_TRUE(w.pm.GetOptionGroup(L"other")->empty());
+  DestroyWindow(hwnd);
+}
+
 TEST(Skin, ControlTimersArriveAsTimerNotificationsUntilKilled) {
   SkinWindow w(LR"(<Window size="100,100"><Control name="anim" /></Window>)");
   HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 100, 100);
