@@ -368,7 +368,11 @@ TEST(ObjectStore, RequestsDatedByOssDateSignThatDate) {
     return request;
   };
   EXPECT_EQ(local.store.Handle(datedByOssDate(std::time(nullptr)), kBucket).result_int(), 200);
-  EXPECT_EQ(CodeOf(local.store.Handle(datedByOssDate(std::time(nullptr) - 30 * 60), kBucket)), "RequestTimeTooSkewed");
+  const Response late = local.store.Handle(datedByOssDate(std::time(nullptr) - 30 * 60), kBucket);
+  EXPECT_EQ(CodeOf(late), "RequestTimeTooSkewed");
+  // The refusal names both times, so that a client can correct its clock.
+  EXPECT_NE(late.body().find("<ServerTime>"), std::string::npos) << late.body();
+  EXPECT_NE(late.body().find("<RequestTime>"), std::string::npos) << late.body();
 }
 
 }  // namespace

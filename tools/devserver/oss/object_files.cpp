@@ -47,15 +47,17 @@ std::string RandomHex(size_t bytes) {
 
 }  // namespace
 
-std::string IsoTimeNow() {
+std::string IsoTime(std::chrono::system_clock::time_point when) {
   // The service keeps whole seconds: its times always end in ".000Z", and clients rely on it.
-  const std::time_t seconds = std::time(nullptr);
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[64];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S.000Z", &utc);
   return text;
 }
+
+std::string IsoTimeNow() { return IsoTime(std::chrono::system_clock::now()); }
 
 std::string WholeSecondIsoTime(std::string_view iso) {
   const auto dot = iso.find('.');

@@ -4,6 +4,7 @@
 // description files when the store starts.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -82,7 +83,8 @@ class ObjectFiles {
   uint64_t nextUpload_ = 0;
 };
 
-// "2014-05-08T06:20:15.000Z" for now.
+// "2014-05-08T06:20:15.000Z" for `when` (whole seconds), and for now.
+std::string IsoTime(std::chrono::system_clock::time_point when);
 std::string IsoTimeNow();
 // The same time with its fraction of a second as ".000Z" (descriptions written before the store
 // kept whole seconds carry milliseconds).

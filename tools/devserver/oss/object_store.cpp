@@ -235,9 +235,12 @@ struct ObjectStore::Impl {
     }
     const auto now = std::chrono::system_clock::now() + clockSkew;
     if (*when > now + kAllowedSkew || *when < now - kAllowedSkew) {
+      // Both times, so that a client can correct its clock by the store's.
+      const std::string times = "  <RequestTime>" + IsoTime(*when) + "</RequestTime>\n  <ServerTime>" + IsoTime(now) +
+                                "</ServerTime>\n";
       return Error(request, http::status::forbidden, "RequestTimeTooSkewed",
                    "The difference between the request time and the current time is too large.",
-                   bucket);
+                   bucket, times);
     }
     auto md5 = request.find(http::field::content_md5);
     if (md5 != request.end() && !md5->value().empty() &&
