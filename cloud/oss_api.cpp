@@ -119,8 +119,10 @@ void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std:
   const bool alreadyAnsi = BodyAlreadyAnsi(header);
   const std::string raw = BodyText(body, length);
   body.reset();
-  const std::string text = alreadyAnsi ? raw : Utf8ToAnsi(raw);
-  if (code < 200 || code > 299) return callback(code, text, list.get());
+  // The page's text goes to the caller only with the last page or a refusal; a page in between
+  // is not converted as a whole.
+  auto text = [&] { return alreadyAnsi ? raw : Utf8ToAnsi(raw); };
+  if (code < 200 || code > 299) return callback(code, text(), list.get());
 
   pugi::xml_document document;
   const pugi::xml_node result =
@@ -147,7 +149,7 @@ void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std:
                     list->pages < kMaxListingPages;
   if (!goOn) {
     if (!truncated) list->nextMarker.clear();
-    return callback(code, text, list.get());
+    return callback(code, text(), list.get());
   }
   const std::string next = list->nextMarker;
   RequestPage(shared, list, next, "100", callback);
