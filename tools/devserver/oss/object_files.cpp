@@ -174,15 +174,15 @@ bool ObjectFiles::Remove(std::string_view bucket, std::string_view key) {
   return true;
 }
 
-std::vector<std::pair<std::string, ObjectMeta>> ObjectFiles::KeysAfter(std::string_view bucket,
-                                                                       std::string_view after) const {
+void ObjectFiles::VisitKeysAfter(std::string_view bucket, std::string_view after,
+                                 const std::function<bool(const std::string&, const ObjectMeta&)>& visit) const {
   std::lock_guard lock(mutex_);
-  std::vector<std::pair<std::string, ObjectMeta>> keys;
   auto b = index_.find(std::string(bucket));
-  if (b == index_.end()) return keys;
+  if (b == index_.end()) return;
   auto it = after.empty() ? b->second.begin() : b->second.upper_bound(std::string(after));
-  for (; it != b->second.end(); ++it) keys.emplace_back(it->first, it->second);
-  return keys;
+  for (; it != b->second.end(); ++it) {
+    if (!visit(it->first, it->second)) return;
+  }
 }
 
 std::string ObjectFiles::StartUpload(std::string_view bucket, std::string_view key) {

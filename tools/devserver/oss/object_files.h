@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -41,9 +42,11 @@ class ObjectFiles {
   std::optional<ObjectMeta> Find(std::string_view bucket, std::string_view key) const;
   bool Read(std::string_view bucket, std::string_view key, std::string& bytes) const;
   bool Remove(std::string_view bucket, std::string_view key);
-  // The keys of a bucket from the first one above `after` (all when empty), in byte order.
-  std::vector<std::pair<std::string, ObjectMeta>> KeysAfter(std::string_view bucket,
-                                                            std::string_view after) const;
+  // Hands `visit` the keys of a bucket from the first one above `after` (all when empty), in
+  // byte order, until it returns false; a page of a listing costs its own keys, not the bucket's.
+  // The store is locked meanwhile: `visit` must not call back into it.
+  void VisitKeysAfter(std::string_view bucket, std::string_view after,
+                      const std::function<bool(const std::string& key, const ObjectMeta& meta)>& visit) const;
 
   // Multipart uploads.
   std::string StartUpload(std::string_view bucket, std::string_view key);

@@ -292,10 +292,9 @@ struct ObjectStore::Impl {
     std::string contents, prefixes, nextMarker, lastPrefix;
     bool truncated = false;
     int emitted = 0;
-    for (const auto& [key, meta] : files.KeysAfter(bucket, marker)) {
+    files.VisitKeysAfter(bucket, marker, [&](const std::string& key, const ObjectMeta& meta) {
       if (key.compare(0, prefix.size(), prefix) != 0) {
-        if (key > prefix) break;  // sorted: no later key can start with the prefix
-        continue;
+        return key < prefix;  // sorted: no later key can start with the prefix
       }
       std::string rolledUp;
       if (!delimiter.empty()) {
@@ -303,11 +302,11 @@ struct ObjectStore::Impl {
         if (at != std::string::npos) rolledUp = key.substr(0, at + delimiter.size());
       }
       if (!rolledUp.empty() && (rolledUp == lastPrefix || (!marker.empty() && rolledUp <= marker))) {
-        continue;
+        return true;
       }
       if (emitted == maxKeys) {
         truncated = true;
-        break;
+        return false;
       }
       ++emitted;
       if (!rolledUp.empty()) {
@@ -324,7 +323,8 @@ struct ObjectStore::Impl {
                     "      <ID>1000000000000001</ID>\n      <DisplayName>1000000000000001"
                     "</DisplayName>\n    </Owner>\n  </Contents>\n";
       }
-    }
+      return true;
+    });
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult>\n";
     body += "  <Name>" + XmlEscape(bucket) + "</Name>\n";
     body += "  <Prefix>" + XmlEscape(prefix) + "</Prefix>\n";
