@@ -31,6 +31,11 @@ void CIoServicePool::Shutdown() {
 CIoServicePool* GetIoService() {
   // The pool object itself is never destroyed, so a late caller still finds it.
   static CIoServicePool* const pool = [] {
+    // The pool's threads sign requests (HMAC, MD5), so OpenSSL keeps state for each of them that
+    // is freed as each thread ends, which needs OpenSSL set up (and its exit cleanup registered)
+    // before the pool's own exit hook. The pool is made with the first storage client, after a
+    // log-in, never at the program's start.
+    OPENSSL_init_ssl(0, nullptr);
     auto* made = new CIoServicePool();
     std::atexit([] { GetIoService()->Shutdown(); });
     return made;
