@@ -41,11 +41,14 @@ int FreePort() {
 
 pid_t StartNginx(const fs::path& prefix, const fs::path& root, int port) {
   fs::create_directories(prefix / "logs");
-  std::ofstream(prefix / "nginx.conf")
-      << (::geteuid() == 0 ? "user root;\n" : "") << "worker_processes 1;\nerror_log " << (prefix / "logs/e.log").string()
-      << ";\npid " << (prefix / "logs/n.pid").string() << ";\nevents { worker_connections 64; }\nhttp {\n access_log off;\n"
-      << " client_body_temp_path " << (prefix / "logs").string() << ";\n sendfile on;\n keepalive_timeout 60s;\n"
-      << " server { listen 127.0.0.1:" << port << "; root " << root.string() << "; }\n}\n";
+  std::ofstream(prefix / "nginx.conf") << (::geteuid() == 0 ? "user root;\n" : "") << "worker_processes 1;\nerror_log "
+                                       << (prefix / "logs/e.log").string() << ";\npid "
+                                       << (prefix / "logs/n.pid").string()
+                                       << ";\nevents { worker_connections 64; }\nhttp {\n access_log off;\n"
+                                       << " client_body_temp_path " << (prefix / "logs").string()
+                                       << ";\n sendfile on;\n keepalive_timeout 60s;\n"
+                                       << " server { listen 127.0.0.1:" << port << "; root " << root.string()
+                                       << "; }\n}\n";
   pid_t child = ::fork();
   if (child == 0) {
     ::execl("/usr/sbin/nginx", "nginx", "-c", (prefix / "nginx.conf").c_str(), "-p", prefix.c_str(), "-g",
@@ -83,7 +86,8 @@ int main(int argc, char** argv) {
   bool queueOnly = argc > 1 && std::string(argv[1]) == "--queue-only";
   // QX_BENCH_DIR chooses the file system the downloads are written to (default: the temp folder).
   const char* base = std::getenv("QX_BENCH_DIR");
-  fs::path work = (base ? fs::path(base) : fs::temp_directory_path()) / ("qx-download-bench-" + std::to_string(::getpid()));
+  fs::path work =
+      (base ? fs::path(base) : fs::temp_directory_path()) / ("qx-download-bench-" + std::to_string(::getpid()));
   fs::create_directories(work / "root/QXBOX");
   fs::create_directories(work / "home/Documents");
   ::setenv("HOME", (work / "home").c_str(), 1);
@@ -119,12 +123,13 @@ int main(int argc, char** argv) {
     bestCurl = std::min(bestCurl, Seconds(t1, t2));
   }
   if (!queueOnly) {
-  double mibOurs = 1024 / bestOurs, mibCurl = 1024 / bestCurl;
-  std::printf("1 GiB over loopback: DownloadFileBySocket %.0f MiB/s (%.2f s), curl -o %.0f MiB/s (%.2f s), ratio %.2f\n",
-              mibOurs, bestOurs, mibCurl, bestCurl, mibOurs / mibCurl);
-  fs::remove(work / "ours.bin");
-  fs::remove(work / "curl.bin");
-  fs::remove(work / "root/big.bin");
+    double mibOurs = 1024 / bestOurs, mibCurl = 1024 / bestCurl;
+    std::printf(
+        "1 GiB over loopback: DownloadFileBySocket %.0f MiB/s (%.2f s), curl -o %.0f MiB/s (%.2f s), ratio %.2f\n",
+        mibOurs, bestOurs, mibCurl, bestCurl, mibOurs / mibCurl);
+    fs::remove(work / "ours.bin");
+    fs::remove(work / "curl.bin");
+    fs::remove(work / "root/big.bin");
   }
 
   // Request queue latency.
@@ -154,8 +159,9 @@ int main(int argc, char** argv) {
   StopRequestManager(&holder);
   for (auto* b : gDone) delete b;
   double direct = Seconds(d0, d1) * 1e6 / kRequests, queued = Seconds(q0, q1) * 1e6 / kRequests;
-  std::printf("request queue: direct SendServerRequest %.0f us/request, through the queue %.0f us/request, added %.0f us\n",
-              direct, queued, queued - direct);
+  std::printf(
+      "request queue: direct SendServerRequest %.0f us/request, through the queue %.0f us/request, added %.0f us\n",
+      direct, queued, queued - direct);
   DestroyWindow(frame);
   CInterface2Net::DeleteInstance();
 

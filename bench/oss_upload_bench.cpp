@@ -100,8 +100,8 @@ void BM_CurlPut(benchmark::State& state) {
         kSecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + std::string(kBucket) + "/" + key);
     const std::string command = "curl -s -o /dev/null -w '%{http_code}' -T '" + f.file + "' --resolve " + host + ":" +
                                 port + ":127.0.0.1 -H 'Expect:' -H 'Date: " + date +
-                                "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + kKeyId +
-                                ":" + signature + "' http://" + host + ":" + port + "/" + key;
+                                "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + kKeyId + ":" +
+                                signature + "' http://" + host + ":" + port + "/" + key;
     FILE* pipe = popen(command.c_str(), "r");
     char status[8] = {};
     const size_t read = pipe ? fread(status, 1, 3, pipe) : 0;
@@ -152,9 +152,8 @@ void BM_SmallSignedGets(benchmark::State& state) {
         startOne();
         lock.lock();
       }
-      changed.wait(lock, [&] {
-        return finished == kRequests || (started < kRequests && started - finished < kInFlight);
-      });
+      changed.wait(lock,
+                   [&] { return finished == kRequests || (started < kRequests && started - finished < kInFlight); });
     }
     if (failed) state.SkipWithError("a GET failed");
   }

@@ -27,14 +27,15 @@ using namespace DuiLib;
 
 namespace {
 
-constexpr int kRows = 50;        // each row: a layout and nine controls, 500 controls in all
+constexpr int kRows = 50;  // each row: a layout and nine controls, 500 controls in all
 constexpr int kWidth = 800;
 constexpr int kRowHeight = 24;
 constexpr int kHeight = kRows * kRowHeight;
 
 std::wstring MakeSkin(int rows = kRows) {
-  std::wstring xml = L"<Window size=\"800,1200\"><Font name=\"WenQuanYi Micro Hei\" size=\"12\" default=\"true\" />"
-                     L"<VerticalLayout bkcolor=\"#FFF5F7FA\">";
+  std::wstring xml =
+      L"<Window size=\"800,1200\"><Font name=\"WenQuanYi Micro Hei\" size=\"12\" default=\"true\" />"
+      L"<VerticalLayout bkcolor=\"#FFF5F7FA\">";
   for (int r = 0; r < rows; ++r) {
     std::wstring n = std::to_wstring(r);
     xml += L"<HorizontalLayout height=\"24\" childpadding=\"2\">";

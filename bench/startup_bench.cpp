@@ -146,8 +146,8 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(home);
   double pm = Median(programMs), mm = Median(minimalMs);
-  std::printf("first painted window (median of %d, ms): program %.1f, minimal Qt window %.1f, ratio %.2f\n", runs, pm, mm,
-              pm / mm);
+  std::printf("first painted window (median of %d, ms): program %.1f, minimal Qt window %.1f, ratio %.2f\n", runs, pm,
+              mm, pm / mm);
   std::printf("resident memory after start-up (median, MiB): program %.1f, minimal Qt window %.1f\n",
               Median(programRss) / 1024.0, Median(minimalRss) / 1024.0);
   return 0;

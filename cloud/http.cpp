@@ -122,8 +122,8 @@ void CHttp::Put(const std::string& url, const std::string& body, const std::stri
 }
 
 void CHttp::Request(const std::string& verb, const std::string& url, const std::string& body,
-                    const std::string& contentType, HttpResponseCallback callback, bool bodyIsData,
-                    int64_t fileOffset, int64_t fileLength) {
+                    const std::string& contentType, HttpResponseCallback callback, bool bodyIsData, int64_t fileOffset,
+                    int64_t fileLength) {
   for (unsigned char c : url) {
     // A blank or a control character would split the request line or start a header of its own.
     if (c <= 0x20 || c == 0x7F) return ReportTransportFailure(pool_, std::move(callback));
@@ -215,7 +215,8 @@ std::string CHttp::BuildRequest(const std::string& verb, const std::string& auth
   if (!contentType.empty()) headers["Content-Type"] = contentType;
 
   const std::string canonical = CanonicalResource(authority, path);
-  headers["Authorization"] = "OSS " + accessKeyId_ + ":" + ComputeSignature(verb, canonical, headers["Content-Md5"], headers);
+  headers["Authorization"] =
+      "OSS " + accessKeyId_ + ":" + ComputeSignature(verb, canonical, headers["Content-Md5"], headers);
 
   std::string text = verb + " " + path + " HTTP/1.1\r\n";
   for (const auto& [key, value] : headers) {
@@ -256,7 +257,8 @@ void CHttp::ParseResponseHeader(const std::string& text, std::map<std::string, s
   }
   const auto firstBlank = text.find(' ');
   const auto secondBlank = text.find(' ', firstBlank + 1);
-  headers["responeCode"] = firstBlank == std::string::npos ? "" : text.substr(firstBlank + 1, secondBlank - firstBlank - 1);
+  headers["responeCode"] =
+      firstBlank == std::string::npos ? "" : text.substr(firstBlank + 1, secondBlank - firstBlank - 1);
 
   // Every "name: value\r\n", where the name is the run of word characters right before the
   // colon (so "Content-Length" is stored under "Length"); a later line replaces an earlier one.

@@ -27,8 +27,7 @@ class CHttp {
 
   virtual void Get(const std::string& url, HttpResponseCallback callback);
   virtual void Delete(const std::string& url, HttpResponseCallback callback);
-  virtual void Post(const std::string& url, const std::string& body, HttpResponseCallback callback,
-                    bool bodyIsData);
+  virtual void Post(const std::string& url, const std::string& body, HttpResponseCallback callback, bool bodyIsData);
   virtual void Put(const std::string& url, const std::string& body, const std::string& contentType,
                    HttpResponseCallback callback, bool bodyIsData, int64_t fileOffset, int64_t fileLength);
   // `body` is the body itself when `bodyIsData` is true, else the path of the file whose bytes
@@ -45,8 +44,7 @@ class CHttp {
                            const std::string& date) const;
   // Base64(HMAC-SHA1(secret, string to sign)) over the ordered header map.
   std::string ComputeSignature(const std::string& verb, const std::string& canonicalResource,
-                               const std::string& contentMd5,
-                               const std::map<std::string, std::string>& headers) const;
+                               const std::string& contentMd5, const std::map<std::string, std::string>& headers) const;
 
   // "/" + bucket + the decoded path of `resource`, then its signed sub-resources in the order
   // acl, delete, partNumber, uploadId, uploads ("?partNumber=2&uploadId=u"); every other query

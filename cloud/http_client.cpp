@@ -50,8 +50,7 @@ CHttpClient::CHttpClient(asio::io_context& service, HttpClientCompletion complet
       socket_(strand_),
       service_(service) {
   const long long overrideMs = g_stepTimeoutMs.load();
-  timeout_ = overrideMs > 0 ? std::chrono::milliseconds(overrideMs)
-                            : std::chrono::milliseconds(kTimeoutSeconds * 1000);
+  timeout_ = overrideMs > 0 ? std::chrono::milliseconds(overrideMs) : std::chrono::milliseconds(kTimeoutSeconds * 1000);
 }
 
 CHttpClient::~CHttpClient() = default;
@@ -117,10 +116,9 @@ void CHttpClient::OnTimeout(const error_code& error) {
 void CHttpClient::OnResolve(const error_code& error, const tcp::resolver::results_type& results) {
   if (error) return Fail("RESOLVERERR", error);
   ArmDeadline();
-  asio::async_connect(socket_, results,
-                      OnStrand([self = shared_from_this()](const error_code& e, const tcp::endpoint&) {
-                        self->OnConnect(e);
-                      }));
+  asio::async_connect(
+      socket_, results,
+      OnStrand([self = shared_from_this()](const error_code& e, const tcp::endpoint&) { self->OnConnect(e); }));
 }
 
 void CHttpClient::OnConnect(const error_code& error) {
@@ -128,8 +126,7 @@ void CHttpClient::OnConnect(const error_code& error) {
   ArmDeadline();
   auto self = shared_from_this();
   if (https_ == 1) {
-    tls_->async_handshake(ssl::stream_base::client,
-                            OnStrand([self](const error_code& e) { self->OnHandshake(e); }));
+    tls_->async_handshake(ssl::stream_base::client, OnStrand([self](const error_code& e) { self->OnHandshake(e); }));
     return;
   }
   asio::async_write(socket_, asio::buffer(request_),
@@ -140,9 +137,7 @@ void CHttpClient::OnHandshake(const error_code& error) {
   if (error) return Fail("SHAKEERR", error, false);
   ArmDeadline();
   asio::async_write(*tls_, asio::buffer(request_),
-                    OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) {
-                      self->OnWrite(e, n);
-                    }));
+                    OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) { self->OnWrite(e, n); }));
 }
 
 void CHttpClient::OnWrite(const error_code& error, std::size_t) {
@@ -187,18 +182,14 @@ void CHttpClient::OnReadHeader(const error_code& error, std::size_t headerLength
       return Fail("HEADREADERR", asio::error::make_error_code(asio::error::invalid_argument));
     case cloud::ReplyFraming::Kind::kTooLarge:
       return Fail("CONTENTREADERR", asio::error::make_error_code(asio::error::message_size));
-    case cloud::ReplyFraming::Kind::kNone:
-      received_.clear();
-      return TakeContent(true);
-    default:
-      return TakeContent(false);
+    case cloud::ReplyFraming::Kind::kNone: received_.clear(); return TakeContent(true);
+    default: return TakeContent(false);
   }
 }
 
 void CHttpClient::ReadMoreContent() {
-  auto handler = OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) {
-    self->OnReadContent(e, n);
-  });
+  auto handler =
+      OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) { self->OnReadContent(e, n); });
   if (https_ == 1) {
     tls_->async_read_some(asio::buffer(readBuffer_), std::move(handler));
   } else {
@@ -208,8 +199,7 @@ void CHttpClient::ReadMoreContent() {
 
 void CHttpClient::OnReadContent(const error_code& error, std::size_t received) {
   received_.append(readBuffer_.data(), received);
-  const bool endOfStream =
-      error == asio::error::eof || (https_ == 1 && error == ssl::error::stream_truncated);
+  const bool endOfStream = error == asio::error::eof || (https_ == 1 && error == ssl::error::stream_truncated);
   if (error && !endOfStream) return Fail("CONTENTREADERR", error);
   if (!endOfStream) ArmDeadline();
   TakeContent(endOfStream);
@@ -219,8 +209,7 @@ void CHttpClient::TakeContent(bool endOfStream) {
   using Kind = cloud::ReplyFraming::Kind;
   const auto endedEarly = asio::error::make_error_code(asio::error::eof);
   switch (framing_.kind) {
-    case Kind::kNone:
-      break;
+    case Kind::kNone: break;
     case Kind::kLength:
       if (received_.size() < framing_.length) {
         // A connection closed before the announced length is a failure, never a short success.
@@ -248,8 +237,7 @@ void CHttpClient::TakeContent(bool endOfStream) {
       }
       if (!endOfStream) return ReadMoreContent();
       break;
-    default:
-      return Fail("CONTENTREADERR", endedEarly);
+    default: return Fail("CONTENTREADERR", endedEarly);
   }
   const int length = static_cast<int>(body_.size());
   auto body = std::make_unique<char[]>(body_.size() + 1);
@@ -275,8 +263,8 @@ void CHttpClient::Finish(std::unique_ptr<char[]> body, std::string text, int len
   file_.close();
   // Delivered after this handler has returned; the posted handler keeps the client alive until
   // the completion function is done with it.
-  asio::post(service_, [self = shared_from_this(), completion = std::move(completion_),
-                                 body = std::move(body), text = std::move(text), length]() mutable {
+  asio::post(service_, [self = shared_from_this(), completion = std::move(completion_), body = std::move(body),
+                        text = std::move(text), length]() mutable {
     if (completion) completion(self.get(), std::move(body), std::move(text), length);
   });
 }

@@ -67,8 +67,7 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
 
   bool OnVerifyCertificate(bool preverified, boost::asio::ssl::verify_context& context);
   void OnTimeout(const boost::system::error_code& error);
-  void OnResolve(const boost::system::error_code& error,
-                 const boost::asio::ip::tcp::resolver::results_type& results);
+  void OnResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results);
   void OnConnect(const boost::system::error_code& error);
   void OnHandshake(const boost::system::error_code& error);
   void OnWrite(const boost::system::error_code& error, std::size_t written);
@@ -94,7 +93,7 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   boost::asio::ip::tcp::resolver resolver_;
   boost::asio::ip::tcp::socket socket_;
   std::shared_ptr<boost::asio::ssl::context> tlsContext_;  // the process's, for HTTPS only
-  std::optional<TlsStream> tls_;                          // over socket_, for HTTPS only
+  std::optional<TlsStream> tls_;                           // over socket_, for HTTPS only
   int https_ = 0;
   std::string host_;
   std::string port_;

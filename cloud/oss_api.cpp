@@ -37,9 +37,8 @@ std::string HeaderValue(const std::map<std::string, std::string>& header, const 
   if (auto it = header.find(name); it != header.end()) return it->second;
   for (const auto& [key, value] : header) {
     if (key.size() == name.size() &&
-        std::equal(key.begin(), key.end(), name.begin(), [](unsigned char a, unsigned char b) {
-          return std::tolower(a) == std::tolower(b);
-        })) {
+        std::equal(key.begin(), key.end(), name.begin(),
+                   [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); })) {
       return value;
     }
   }
@@ -145,8 +144,8 @@ void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std:
 
   // The listing ends when the service says so, and also when a marker would not move it on.
   const bool truncated = std::string_view(result.child_value("IsTruncated")) != "false";
-  const bool goOn = !list->nextMarker.empty() && truncated && list->nextMarker != marker &&
-                    list->pages < kMaxListingPages;
+  const bool goOn =
+      !list->nextMarker.empty() && truncated && list->nextMarker != marker && list->pages < kMaxListingPages;
   if (!goOn) {
     if (!truncated) list->nextMarker.clear();
     return callback(code, text(), list.get());
@@ -180,7 +179,9 @@ void COssApi::CreateFolder(const std::string& bucket, const std::string& folderN
   shared_->http.Put(
       ObjectUrl(bucket, folderName + "/"), "", "",
       [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
-                                       int length) { OnCreateFolder(std::move(header), std::move(body), length, callback); },
+                                       int length) {
+        OnCreateFolder(std::move(header), std::move(body), length, callback);
+      },
       true, 0, 0);
 }
 
@@ -192,16 +193,17 @@ void COssApi::OnCreateFolder(std::map<std::string, std::string> header, std::uni
 
 void COssApi::InitMultipartUpload(const std::string& bucket, const std::string& objectName,
                                   OssResultCallback callback) {
-  shared_->http.Post(ObjectUrl(bucket, objectName) + "?uploads", "",
-                     [callback = std::move(callback)](std::map<std::string, std::string> header,
-                                                      std::unique_ptr<char[]> body, int length) {
-                       OnInitMultipartUpload(std::move(header), std::move(body), length, callback);
-                     },
-                     true);
+  shared_->http.Post(
+      ObjectUrl(bucket, objectName) + "?uploads", "",
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
+                                       int length) {
+        OnInitMultipartUpload(std::move(header), std::move(body), length, callback);
+      },
+      true);
 }
 
-void COssApi::OnInitMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
-                                    int length, const OssResultCallback& callback) {
+void COssApi::OnInitMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
+                                    const OssResultCallback& callback) {
   if (IsTransportFailure(header)) return callback(-1, kConnectionError, nullptr);
   const int code = CodeOf(header);
   if (!body) return callback(code, "", nullptr);
@@ -216,7 +218,8 @@ void COssApi::UploadPart(const std::string& bucket, const std::string& objectNam
                          const std::string& uploadId, int partIndex, int64_t offset, int64_t length,
                          OssResultCallback callback) {
   const std::string url = ObjectUrl(bucket, ReplaceAll(objectName, "\\", "/")) +
-                          "?partNumber=" + std::to_string(partIndex + 1) + "&uploadId=" + CURLEncode::URLEncode(uploadId);
+                          "?partNumber=" + std::to_string(partIndex + 1) +
+                          "&uploadId=" + CURLEncode::URLEncode(uploadId);
   if (length <= 0) {
     // A part always has bytes; a length of 0 would send the whole file instead.
     return boost::asio::post(GetIoService()->GetService(), [callback] { callback(-1, "", nullptr); });
@@ -232,8 +235,8 @@ void COssApi::UploadPart(const std::string& bucket, const std::string& objectNam
 std::string COssApi::CompleteMultipartUploadXml(const UPTASKList& parts) {
   std::string xml = "<CompleteMultipartUpload>";
   for (size_t i = 0; i < parts.size(); ++i) {
-    xml += "<Part><PartNumber>" + std::to_string(i + 1) + "</PartNumber><ETag>" +
-           ReplaceAll(parts[i]->etag, "\"", "") + "</ETag></Part>";
+    xml += "<Part><PartNumber>" + std::to_string(i + 1) + "</PartNumber><ETag>" + ReplaceAll(parts[i]->etag, "\"", "") +
+           "</ETag></Part>";
   }
   return xml + "</CompleteMultipartUpload>";
 }
@@ -244,12 +247,13 @@ void COssApi::CompleteMultipartUpload(const std::string& bucket, const std::stri
   const std::string xml = CompleteMultipartUploadXml(parts);
   WriteRunLogA(xml.c_str());
   // The part list is data; it is never taken for the name of a file.
-  shared_->http.Post(ObjectUrl(bucket, objectName) + "?uploadId=" + CURLEncode::URLEncode(uploadId), xml,
-                     [callback = std::move(callback)](std::map<std::string, std::string> header,
-                                                      std::unique_ptr<char[]> body, int length) {
-                       OnCompleteMultipartUpload(std::move(header), std::move(body), length, callback);
-                     },
-                     true);
+  shared_->http.Post(
+      ObjectUrl(bucket, objectName) + "?uploadId=" + CURLEncode::URLEncode(uploadId), xml,
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
+                                       int length) {
+        OnCompleteMultipartUpload(std::move(header), std::move(body), length, callback);
+      },
+      true);
 }
 
 void COssApi::OnCompleteMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
@@ -276,12 +280,13 @@ std::string COssApi::DeleteObjectsXml(const std::vector<std::string>& keys) {
 
 void COssApi::DeleteObjects(const std::string& bucket, const std::vector<std::string>& keys,
                             OssResultCallback callback) {
-  shared_->http.Post("http://" + bucket + "." + shared_->endpoint + "/?delete", AnsiToUtf8(DeleteObjectsXml(keys)),
-                     [callback = std::move(callback)](std::map<std::string, std::string> header,
-                                                      std::unique_ptr<char[]> body, int length) {
-                       OnDeleteObjects(std::move(header), std::move(body), length, callback);
-                     },
-                     true);
+  shared_->http.Post(
+      "http://" + bucket + "." + shared_->endpoint + "/?delete", AnsiToUtf8(DeleteObjectsXml(keys)),
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
+                                       int length) {
+        OnDeleteObjects(std::move(header), std::move(body), length, callback);
+      },
+      true);
 }
 
 void COssApi::OnDeleteObjects(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,

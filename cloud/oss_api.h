@@ -32,11 +32,11 @@ struct objectInfo {
 struct objectList {
   std::vector<std::unique_ptr<objectInfo>> objects;  // pages in order, each in document order
   std::vector<std::string> commonPrefixes;           // sub-folders, in document order
-  std::string nextMarker;  // continuation marker of the page last read; empty when complete
+  std::string nextMarker;                            // continuation marker of the page last read; empty when complete
   std::string bucket;
   std::string prefix;
   std::string delimiter;
-  int pages = 0;           // pages read so far
+  int pages = 0;  // pages read so far
 };
 
 class COssApi {
@@ -47,8 +47,7 @@ class COssApi {
   // GET "/?max-keys=..&prefix=..&delimiter=..[&marker=..]"; follows the continuation marker with
   // max-keys "100" and reports once with every page gathered. `list` is null on the first call.
   void ListObjects(const std::string& bucket, const std::string& prefix, const std::string& delimiter,
-                   const std::string& marker, const std::string& maxKeys, objectList* list,
-                   OssResultCallback callback);
+                   const std::string& marker, const std::string& maxKeys, objectList* list, OssResultCallback callback);
   // PUT "/" + name of the whole file; an empty name takes the file name of the path.
   void PutObject(const std::string& bucket, const std::string& filePath, const std::string& objectName,
                  OssResultCallback callback);
@@ -79,14 +78,14 @@ class COssApi {
   std::string ObjectUrl(const std::string& bucket, const std::string& objectName) const;
 
   static void OnPutObject(std::map<std::string, std::string> header, int length, const OssResultCallback& callback);
-  static void OnInitMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
-                                    int length, const OssResultCallback& callback);
+  static void OnInitMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
+                                    const OssResultCallback& callback);
   static void OnCompleteMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
                                         int length, const OssResultCallback& callback);
-  static void OnDeleteObjects(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
-                              int length, const OssResultCallback& callback);
-  static void OnCreateFolder(std::map<std::string, std::string> header, std::unique_ptr<char[]> body,
-                             int length, const OssResultCallback& callback);
+  static void OnDeleteObjects(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
+                              const OssResultCallback& callback);
+  static void OnCreateFolder(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
+                             const OssResultCallback& callback);
   static void RequestPage(const std::shared_ptr<Shared>& shared, std::shared_ptr<objectList> list,
                           const std::string& marker, const std::string& maxKeys, OssResultCallback callback);
   static void OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std::string, std::string> header,

@@ -182,7 +182,8 @@ void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskInd
         task.etag = text;
         upload->reporter.Enqueue(code, task.localPath);
       } else if (++task.attempts >= kMaxFileAttempts) {
-        upload->reporter.Enqueue(1001, Ansi(L"文件：") + task.localPath + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!"));
+        upload->reporter.Enqueue(1001,
+                                 Ansi(L"文件：") + task.localPath + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!"));
       }
       const int next = NextTaskOfLane(upload->tasks, static_cast<int>(upload->lanes.size()), lane, kMaxFileAttempts);
       if (next >= 0) {
@@ -247,16 +248,16 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
       const int lanes = static_cast<int>(std::max<uint64_t>(
           1, std::min<uint64_t>(static_cast<uint64_t>(std::max(1, multipart->lanesAsked)), partCount)));
       for (int i = 0; i < lanes; ++i) multipart->lanes.push_back(multipart->credentials->NewClient());
-      for (size_t k = 0; k < multipart->parts.size(); ++k) multipart->parts[k]->laneClient = multipart->lanes[k % lanes];
-      multipart->reporter.Enqueue(1000, Ansi(L"分块上传：") + multipart->localPath + Ansi(L" 同时io数：") + std::to_string(lanes) +
-                                            Ansi(L" 文件分块数：") + std::to_string(partCount));
+      for (size_t k = 0; k < multipart->parts.size(); ++k)
+        multipart->parts[k]->laneClient = multipart->lanes[k % lanes];
+      multipart->reporter.Enqueue(1000, Ansi(L"分块上传：") + multipart->localPath + Ansi(L" 同时io数：") +
+                                            std::to_string(lanes) + Ansi(L" 文件分块数：") + std::to_string(partCount));
       for (int i = 0; i < lanes; ++i) {
         const UPTASK& part = *multipart->parts[i];
-        multipart->lanes[i]->UploadPart(part.bucket, part.key, part.localPath, part.uploadId, part.index,
-                                        static_cast<int64_t>(part.offset), static_cast<int64_t>(part.length),
-                                        [multipart, i](int c, std::string t, void*) {
-                                          OnUploadPartDone(multipart, i, i, c, t);
-                                        });
+        multipart->lanes[i]->UploadPart(
+            part.bucket, part.key, part.localPath, part.uploadId, part.index, static_cast<int64_t>(part.offset),
+            static_cast<int64_t>(part.length),
+            [multipart, i](int c, std::string t, void*) { OnUploadPartDone(multipart, i, i, c, t); });
       }
     }
   }
@@ -290,12 +291,10 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
         NextTaskOfLane(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, kMaxPartAttempts);
     if (next >= 0) {
       const UPTASK& nextPart = *multipart->parts[next];
-      multipart->lanes[lane]->UploadPart(nextPart.bucket, nextPart.key, nextPart.localPath, nextPart.uploadId,
-                                         nextPart.index, static_cast<int64_t>(nextPart.offset),
-                                         static_cast<int64_t>(nextPart.length),
-                                         [multipart, next, lane](int c, std::string t, void*) {
-                                           OnUploadPartDone(multipart, next, lane, c, t);
-                                         });
+      multipart->lanes[lane]->UploadPart(
+          nextPart.bucket, nextPart.key, nextPart.localPath, nextPart.uploadId, nextPart.index,
+          static_cast<int64_t>(nextPart.offset), static_cast<int64_t>(nextPart.length),
+          [multipart, next, lane](int c, std::string t, void*) { OnUploadPartDone(multipart, next, lane, c, t); });
     } else {
       multipart->lanes[lane].reset();
       part.laneClient.reset();
@@ -308,16 +307,17 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       if (allDone) {
         UPTASKList list;
         for (const auto& p : multipart->parts) list.push_back(p.get());
-        client->CompleteMultipartUpload(
-            multipart->bucket, multipart->key, multipart->uploadId, list, [multipart](int c, std::string t, void*) {
-              if (IsSuccess(c)) {
-                multipart->reporter.Enqueue(c, std::move(t));
-                multipart->reporter.Drain();
-                return;
-              }
-              // The stored parts would stay behind: drop the upload before the attempt fails.
-              AbandonMultipart(multipart, c, std::move(t));
-            });
+        client->CompleteMultipartUpload(multipart->bucket, multipart->key, multipart->uploadId, list,
+                                        [multipart](int c, std::string t, void*) {
+                                          if (IsSuccess(c)) {
+                                            multipart->reporter.Enqueue(c, std::move(t));
+                                            multipart->reporter.Drain();
+                                            return;
+                                          }
+                                          // The stored parts would stay behind: drop the upload before the attempt
+                                          // fails.
+                                          AbandonMultipart(multipart, c, std::move(t));
+                                        });
       } else {
         // A part failed for good: a completion could only fail. Drop the upload and fail this
         // attempt of the file.

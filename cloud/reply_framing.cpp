@@ -7,8 +7,7 @@ namespace cloud {
 namespace {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
            return std::tolower(x) == std::tolower(y);
          });
 }
@@ -145,9 +144,7 @@ ChunkDecoder::State ChunkDecoder::Feed(std::string& input, std::string& body) {
         }
         break;
       }
-      case Phase::kDone:
-        keepRest();
-        return State::kDone;
+      case Phase::kDone: keepRest(); return State::kDone;
     }
   }
 }

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   win32::VersionStringTable table;
   table.key = L"080404b0";
   table.strings = {
-      {L"FileDescription", productName}, {L"FileVersion", version},    {L"InternalName", fileName},
+      {L"FileDescription", productName}, {L"FileVersion", version},     {L"InternalName", fileName},
       {L"OriginalFilename", fileName},   {L"ProductName", productName}, {L"ProductVersion", version},
   };
   resource.stringTables.push_back(table);

@@ -40,9 +40,8 @@ bool SetAutoRun(bool on) {
     }
     // Quoted, so a program path with blanks starts the program and not a prefix of its path.
     CString command = L"\"" + ProgramFilePath() + L"\" startup";
-    LSTATUS status =
-        RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.GetString()),
-                       static_cast<DWORD>((command.GetLength() + 1) * sizeof(wchar_t)));
+    LSTATUS status = RegSetValueExW(key, kRunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.GetString()),
+                                    static_cast<DWORD>((command.GetLength() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return status == ERROR_SUCCESS;
   }

@@ -104,9 +104,7 @@ std::int64_t ReadBytes(const std::filesystem::path& path, std::int64_t offset, s
 
 }  // namespace
 
-std::string Base64Encode(const unsigned char* bytes, std::size_t length) {
-  return Base64(bytes, length, true);
-}
+std::string Base64Encode(const unsigned char* bytes, std::size_t length) { return Base64(bytes, length, true); }
 
 int Base64EncodeToBuffer(const unsigned char* bytes, std::size_t length, char** out) {
   std::string text = Base64(bytes, length, false);
@@ -129,8 +127,8 @@ std::string Md5Base64(const unsigned char* bytes, std::size_t length) {
 std::string HmacSha1Base64(const std::string& key, const std::string& data) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digestLength = 0;
-  if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()),
-            reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest, &digestLength)) {
+  if (!HMAC(EVP_sha1(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+            data.size(), digest, &digestLength)) {
     throw std::runtime_error("HMAC-SHA1 digest failed");
   }
   return Base64Encode(digest, digestLength);
@@ -141,22 +139,16 @@ std::string GetGmtDateText() {
   boost::posix_time::ptime now = boost::posix_time::second_clock::universal_time();
   std::ostringstream out;
   // The classic locale keeps day and month names English and digits plain.
-  out.imbue(std::locale(std::locale::classic(),
-                        new boost::posix_time::time_facet("%a, %d %b %Y %H:%M:%S GMT")));
+  out.imbue(std::locale(std::locale::classic(), new boost::posix_time::time_facet("%a, %d %b %Y %H:%M:%S GMT")));
   out << now;
   return out.str();
 }
 
-std::string AnsiToUtf8(const std::string& text) {
-  return win32::WideToUtf8(win32::AnsiToWide(text));
-}
+std::string AnsiToUtf8(const std::string& text) { return win32::WideToUtf8(win32::AnsiToWide(text)); }
 
-std::string Utf8ToAnsi(const std::string& text) {
-  return win32::WideToAnsi(win32::Utf8ToWide(text));
-}
+std::string Utf8ToAnsi(const std::string& text) { return win32::WideToAnsi(win32::Utf8ToWide(text)); }
 
-std::string GetTextBetween(const std::string& text, const std::string& startMarker,
-                           const std::string& endMarker) {
+std::string GetTextBetween(const std::string& text, const std::string& startMarker, const std::string& endMarker) {
   std::size_t start = text.find(startMarker);
   start = start == std::string::npos ? 0 : start + startMarker.size();
   std::size_t end = text.find(endMarker, start);
@@ -225,9 +217,7 @@ std::string CURLEncode::EncodeChar(char c) {
   return {'%', ToHex(byte >> 4), ToHex(byte & 0x0F)};
 }
 
-char CURLEncode::ToHex(int value) {
-  return "0123456789ABCDEF"[value & 0x0F];
-}
+char CURLEncode::ToHex(int value) { return "0123456789ABCDEF"[value & 0x0F]; }
 
 bool CURLEncode::IsUnsafe(char c) {
   static constexpr char kUnsafeSet[] = "\"<>%\\^[]`+$,@;!#?=&";

@@ -42,8 +42,7 @@ std::string Utf8ToAnsi(const std::string& text);
 
 // The text after the first start marker (from the beginning when absent) up to the first following
 // end marker (to the end when absent).
-std::string GetTextBetween(const std::string& text, const std::string& startMarker,
-                           const std::string& endMarker);
+std::string GetTextBetween(const std::string& text, const std::string& startMarker, const std::string& endMarker);
 
 // Every occurrence of `from` replaced by `to`, scanning on after each inserted text; an empty `from`
 // leaves the text unchanged.

@@ -5,8 +5,7 @@
 #include "win32/files.h"
 #include "win32/sync.h"
 
-CQXFileSearch::CQXFileSearch()
-    : m_szExtensions{}, m_nExtensionCount(0), m_nResultCount(0), m_bRecordSubFolders(0) {}
+CQXFileSearch::CQXFileSearch() : m_szExtensions{}, m_nExtensionCount(0), m_nResultCount(0), m_bRecordSubFolders(0) {}
 
 CQXFileSearch::~CQXFileSearch() = default;
 
@@ -41,7 +40,7 @@ void CQXFileSearch::Search(const CString& folder) {
   HANDLE find = FindFirstFileW(pattern, &entry);
   if (find == INVALID_HANDLE_VALUE) return;
 
-  int extensionCount = m_nExtensionCount < 0 ? 0
+  int extensionCount = m_nExtensionCount < 0                ? 0
                        : m_nExtensionCount > kMaxExtensions ? kMaxExtensions
                                                             : m_nExtensionCount;
   do {

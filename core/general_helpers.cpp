@@ -164,7 +164,6 @@ CString GetCurrentTimeText() {
   SYSTEMTIME now;
   GetLocalTime(&now);
   CString text;
-  text.Format(L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-              now.wSecond);
+  text.Format(L"%04d-%02d-%02d %02d:%02d:%02d", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
   return text;
 }

@@ -49,8 +49,8 @@ int ReadIniString(const CString& section, const CString& iniPath, CString& value
 
 // ---- Text conversion (buffers from new[], freed by the caller with delete[]) ----
 
-wchar_t* AnsiToWide(const char* text);      // length + 1 characters, from the ANSI code page
-char* WideToAnsi(const wchar_t* text);      // 2 x length + 2 bytes, to the ANSI code page
+wchar_t* AnsiToWide(const char* text);        // length + 1 characters, from the ANSI code page
+char* WideToAnsi(const wchar_t* text);        // 2 x length + 2 bytes, to the ANSI code page
 wchar_t* DupWideString(const wchar_t* text);  // a zero-terminated copy
 // The value's text converted from ANSI when it is a JSON string, else empty text.
 CString JsonValueToCString(const Json::Value& value);

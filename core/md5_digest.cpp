@@ -9,10 +9,9 @@
 namespace {
 
 // Per-step left rotations and the sine-derived constants T[i] = floor(2^32 * |sin(i + 1)|).
-constexpr int kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                            5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                            4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                            6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+constexpr int kShift[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
+                            14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
+                            4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
 
 constexpr std::uint32_t kSine[64] = {
     0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
@@ -78,8 +77,8 @@ void CMd5Digest::Transform(const unsigned char block[64]) {
 
 void CMd5Digest::Update(const unsigned char* bytes, std::size_t length) {
   std::size_t used = (count_[0] >> 3) & 0x3F;
-  std::uint64_t bits = (static_cast<std::uint64_t>(count_[1]) << 32 | count_[0]) +
-                       (static_cast<std::uint64_t>(length) << 3);
+  std::uint64_t bits =
+      (static_cast<std::uint64_t>(count_[1]) << 32 | count_[0]) + (static_cast<std::uint64_t>(length) << 3);
   count_[0] = static_cast<std::uint32_t>(bits);
   count_[1] = static_cast<std::uint32_t>(bits >> 32);
 

@@ -273,8 +273,8 @@ int WriteRunLog(const CString& text, UINT code) {
   SYSTEMTIME now;
   GetLocalTime(&now);
   CString line;
-  line.Format(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
-              now.wSecond, text.GetString(), code);
+  line.Format(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+              text.GetString(), code);
   std::string bytes = win32::WideToAnsi(line.str());
   DWORD written = 0;
   BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

@@ -38,8 +38,8 @@ class CQXRITICAL_SECTION_Lock {
 
 CString GetMsgsIniPath();
 void GetDownLoadExtModes(CString& urlMode, CString& exeMode);  // [DownLoadExt] UrlMode, ExeMode
-CString GetPushDownUrl();    // [PushUrl] DownUrl
-CString GetPushStartHtml();  // [PushUrl] StartHtml
+CString GetPushDownUrl();                                      // [PushUrl] DownUrl
+CString GetPushStartHtml();                                    // [PushUrl] StartHtml
 // [AutoPushTime] time and [Option] GetNewTime: whole seconds, returned in milliseconds. A missing,
 // non-numeric or negative value gives 0; a value too large for an int is capped.
 int GetAutoPushTime();

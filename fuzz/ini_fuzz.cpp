@@ -41,7 +41,8 @@ std::wstring AsRead(std::wstring v) {
   size_t first = v.find_first_not_of(blanks);
   if (first == std::wstring::npos) return {};
   v = v.substr(first, v.find_last_not_of(blanks) - first + 1);
-  if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  if (v.size() >= 2 && (v.front() == L'"' || v.front() == L'\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
   return v;
 }
 

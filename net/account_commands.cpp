@@ -144,8 +144,7 @@ int CInterface2Net::BuildUpdateUserInfoRequest(const CString& oldPassword, const
   return 1;
 }
 
-bool CInterface2Net::GetLoginFun_LogInInfo(CString& message, const CString& loginName, const CString& text,
-                                           int& code) {
+bool CInterface2Net::GetLoginFun_LogInInfo(CString& message, const CString& loginName, const CString& text, int& code) {
   Reply reply;
   if (!ReadReply(text, reply, &message)) {
     code = -1;
@@ -268,8 +267,8 @@ int CInterface2Net::CheckSession(int& status, CString& message) {
   auto user = GetLoginUserInfo();
   if (!user) return 0;
   Reply reply;
-  if (!Exchange(*this, EnvelopeWithSession(kCheckSession, user->GetSessionId()), reply, &message,
-                DataStatus::kIgnored, kTransportFailedCheckSession))
+  if (!Exchange(*this, EnvelopeWithSession(kCheckSession, user->GetSessionId()), reply, &message, DataStatus::kIgnored,
+                kTransportFailedCheckSession))
     return 0;
   status = reply.rootStatus;
   if (reply.rootStatus == 1) {

@@ -69,8 +69,7 @@ int ParsePage(const CString& text, bool faqItems, bool news, PageIdRule rule, CL
   }
   std::vector<UINT> newIds;
   if (rule == PageIdRule::kNewsOrFaq) {
-    if (news)
-      newIds.push_back(0);
+    if (news) newIds.push_back(0);
     else if (!newRows.empty())  // Q&A: the last item's id; nothing when the page has no items
       newIds.push_back(static_cast<UINT>(newRows.back()->m_nId));
   }

@@ -161,7 +161,7 @@ int CQXCategorysList::LoadSoftList(int secondId, int firstId, CTabPageBase* rece
 }
 
 int CQXCategorysList::GetSecondCategorysOfSofts(const std::vector<int>& softIds,
-                                               CArray<CQXSecondCategoryInfo*, CQXSecondCategoryInfo*>& out) const {
+                                                CArray<CQXSecondCategoryInfo*, CQXSecondCategoryInfo*>& out) const {
   std::set<int> seen;
   for (int softId : softIds)
     for (auto* first : m_arrCategory)
@@ -184,7 +184,7 @@ int CQXCategorysList::GetSecondCategorysOfSofts(const std::vector<int>& softIds,
 }
 
 int CQXCategorysList::GetCategorysOfSofts(const std::vector<int>& softIds,
-                                         CArray<CQXCategorysInfo*, CQXCategorysInfo*>& out) const {
+                                          CArray<CQXCategorysInfo*, CQXCategorysInfo*>& out) const {
   std::set<int> seen;
   for (int softId : softIds)
     for (auto* first : m_arrCategory) {

@@ -24,7 +24,7 @@ enum class DownloadResult {
   kFileError,        // the temporary file could not be made, written or renamed
   kTooLarge,         // the Content-Length is above the caller's bound
   kTimedOut,         // the caller's deadline for the whole download passed
-  kStopped,           // the caller's CDownloadStop was asked to stop
+  kStopped,          // the caller's CDownloadStop was asked to stop
 };
 
 // Bounds a caller may put on one download on top of the socket's time-outs; 0 (null): none.

@@ -83,10 +83,8 @@ CString CInterface2Net::GetServerUrl() {
   }
   CString port = ReadUrlKey(L"port");
   CString url;
-  if (!port.IsEmpty())
-    url.Format(L"http://%s:%s/QXBOX/BoxRequest", host.GetString(), port.GetString());
-  else
-    url.Format(L"http://%s/QXBOX/BoxRequest", host.GetString());
+  if (!port.IsEmpty()) url.Format(L"http://%s:%s/QXBOX/BoxRequest", host.GetString(), port.GetString());
+  else url.Format(L"http://%s/QXBOX/BoxRequest", host.GetString());
   return url;
 }
 

@@ -124,7 +124,8 @@ bool ReadStatusText(const Json::Value& root, int& status) {
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   long long value = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000) value = value * 10 + (text[i++] - '0');
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 1000000000)
+    value = value * 10 + (text[i++] - '0');
   status = static_cast<int>(negative ? -value : value);
   return true;
 }

@@ -19,7 +19,7 @@ bool ParseJson(const std::string& bytes, Json::Value& value);
 
 // A member of `object` (which must be an object or null).
 bool ReadText(const Json::Value& object, const char* key, std::string& out);
-bool ReadInt(const Json::Value& object, const char* key, int& out);      // numbers and booleans
+bool ReadInt(const Json::Value& object, const char* key, int& out);  // numbers and booleans
 bool ReadUInt(const Json::Value& object, const char* key, std::uint32_t& out);
 bool ReadReal(const Json::Value& object, const char* key, double& out);
 

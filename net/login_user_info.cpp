@@ -17,10 +17,10 @@ CLoginUserInfo::CLoginUserInfo(const CString& nickName, const CString& loginName
 
 CLoginUserInfo::~CLoginUserInfo() { DeleteCriticalSection(&m_lock); }
 
-#define QX_GETTER(type, name, field) \
-  type CLoginUserInfo::name() const { \
+#define QX_GETTER(type, name, field)    \
+  type CLoginUserInfo::name() const {   \
     CQXRITICAL_SECTION_Lock g(&m_lock); \
-    return field;                     \
+    return field;                       \
   }
 QX_GETTER(DWORD, GetUserId, m_nUserId)
 QX_GETTER(CString, GetNickName, m_strNickName)
@@ -36,9 +36,9 @@ QX_GETTER(DWORD, GetPoints, m_nPoints)
 QX_GETTER(CString, GetDirectory, m_strDirectory)
 #undef QX_GETTER
 
-#define QX_SETTER(type, name, field) \
+#define QX_SETTER(type, name, field)      \
   void CLoginUserInfo::name(type value) { \
-    CQXRITICAL_SECTION_Lock g(&m_lock);     \
+    CQXRITICAL_SECTION_Lock g(&m_lock);   \
     field = value;                        \
   }
 QX_SETTER(DWORD, SetUserId, m_nUserId)

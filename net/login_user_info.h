@@ -12,8 +12,8 @@
 
 class CLoginUserInfo {
  public:
-  CLoginUserInfo(const CString& nickName, const CString& loginName, const std::string& sessionId,
-                 const CString& keyId, const CString& keySecret, const CString& directory, double maxSpace);
+  CLoginUserInfo(const CString& nickName, const CString& loginName, const std::string& sessionId, const CString& keyId,
+                 const CString& keySecret, const CString& directory, double maxSpace);
   CLoginUserInfo(const CLoginUserInfo&) = delete;
   CLoginUserInfo& operator=(const CLoginUserInfo&) = delete;
   virtual ~CLoginUserInfo();

@@ -70,12 +70,11 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
   m_statusCode = 0;
 
   int result = 1;
-  InternetHandle session(WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                     WINHTTP_NO_PROXY_BYPASS, 0));
+  InternetHandle session(
+      WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
   if (session.handle)
     WinHttpSetTimeouts(session.handle, kPhaseTimeoutMs, kPhaseTimeoutMs, kPhaseTimeoutMs, kPhaseTimeoutMs);
-  else
-    WriteRunLog(L"连接失败!", 123);
+  else WriteRunLog(L"连接失败!", 123);
   InternetHandle connection(session.handle ? WinHttpConnect(session.handle, host, port, 0) : nullptr);
   if (!connection.handle) {
     DWORD error = GetLastError();  // taken before the log write can change it
@@ -84,10 +83,11 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
     WriteRunLog(text, 123);
     result = 0;
   }
-  InternetHandle handle(connection.handle ? WinHttpOpenRequest(connection.handle, L"GET", path, nullptr,
-                                                               WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                                               WINHTTP_FLAG_REFRESH | (secure ? WINHTTP_FLAG_SECURE : 0))
-                                          : nullptr);
+  InternetHandle handle(connection.handle
+                            ? WinHttpOpenRequest(connection.handle, L"GET", path, nullptr, WINHTTP_NO_REFERER,
+                                                 WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                 WINHTTP_FLAG_REFRESH | (secure ? WINHTTP_FLAG_SECURE : 0))
+                            : nullptr);
   if (!handle.handle) result = 0;
   if (handle.handle) {
     win32::WinHttpSetExchangeTimeout(handle.handle, tExchangeTimeoutMs);
@@ -97,9 +97,10 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
     CString cookie = L"Cookie: " + m_strCookie;
     WinHttpAddRequestHeaders(handle.handle, cookie, static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD);
   }
-  bool received = handle.handle &&
-                  WinHttpSendRequest(handle.handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
-                  WinHttpReceiveResponse(handle.handle, nullptr);
+  bool received =
+      handle.handle &&
+      WinHttpSendRequest(handle.handle, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0) &&
+      WinHttpReceiveResponse(handle.handle, nullptr);
   if (handle.handle && !received) {
     CString text;
     text.Format(L"CQXWinHTTP::SendRequest %s failed: %u", host.GetString(), GetLastError());

@@ -134,9 +134,9 @@ int CRequestManager::ProcessNextRequest() {
     }
     DWORD start = GetTickCount();
     CInterface2Net* net = CInterface2Net::GetInstance();
-    result = net ? net->SendServerRequest(request->m_strBody, request->m_strUrl, request->m_strReply,
-                                          request->m_bUtf8 != 0)
-                 : 0;
+    result =
+        net ? net->SendServerRequest(request->m_strBody, request->m_strUrl, request->m_strReply, request->m_bUtf8 != 0)
+            : 0;
     DWORD elapsed = GetTickCount() - start;
     CString line;
     line.Format(L"请求;%s:%s 费时:%dms", request->m_strUrl.GetString(),
@@ -151,8 +151,7 @@ int CRequestManager::ProcessNextRequest() {
     m_arrQueue.RemoveAt(0);
   }
   HWND frame = m_hFrame.load();
-  if (frame == nullptr ||
-      !PostMessageW(frame, WM_REQUEST_DONE, reinterpret_cast<WPARAM>(batch), 0))
+  if (frame == nullptr || !PostMessageW(frame, WM_REQUEST_DONE, reinterpret_cast<WPARAM>(batch), 0))
     delete batch;  // nobody to deliver it to
   return 1;
 }

@@ -113,7 +113,9 @@ void CQXBoxRunSoftInfoOpr::AddFileExt(const CString& extension) {
   m_arrFileExt.Add(extension);
 }
 
-Json::Value CQXBoxRunSoftInfoOpr::WriteSoftCounts(const CIdCounts& counts) { return WriteCounts(counts, kSecCategoryId); }
+Json::Value CQXBoxRunSoftInfoOpr::WriteSoftCounts(const CIdCounts& counts) {
+  return WriteCounts(counts, kSecCategoryId);
+}
 Json::Value CQXBoxRunSoftInfoOpr::WriteQuestionCounts(const CIdCounts& counts) { return WriteCounts(counts, kFaqId); }
 Json::Value CQXBoxRunSoftInfoOpr::WriteNewsCounts(const CIdCounts& counts) { return WriteCounts(counts, kNewsId); }
 

@@ -20,8 +20,6 @@ void RequestMessageBox(const MessageBoxRequest& request) {
     std::lock_guard<std::mutex> lock(gLock);
     handler = gHandler;
   }
-  if (handler)
-    handler(request);
-  else
-    WriteRunLog(request.text, 123);
+  if (handler) handler(request);
+  else WriteRunLog(request.text, 123);
 }

@@ -38,7 +38,8 @@ template <typename T>
 class ObserverImpl {
  public:
   void AddReceiver(ReceiverImpl<T>* receiver) {
-    if (std::find(m_receivers.begin(), m_receivers.end(), receiver) == m_receivers.end()) m_receivers.push_back(receiver);
+    if (std::find(m_receivers.begin(), m_receivers.end(), receiver) == m_receivers.end())
+      m_receivers.push_back(receiver);
   }
   void RemoveReceiver(ReceiverImpl<T>* receiver) {
     m_receivers.erase(std::remove(m_receivers.begin(), m_receivers.end(), receiver), m_receivers.end());

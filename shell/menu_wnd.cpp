@@ -173,7 +173,8 @@ void CMenuElementUI::DrawItemText(HDC hDC, const RECT& rcItem) {
   rc.right -= info->rcTextPadding.right;
   rc.top += info->rcTextPadding.top;
   rc.bottom -= info->rcTextPadding.bottom;
-  CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), color, info->nFont, DT_SINGLELINE | DT_VCENTER | info->uTextStyle);
+  CRenderEngine::DrawText(hDC, m_pManager, rc, GetText(), color, info->nFont,
+                          DT_SINGLELINE | DT_VCENTER | info->uTextStyle);
 }
 
 // ---- CMenuBuilderCallback ----
@@ -264,7 +265,8 @@ LRESULT CMenuWnd::OnCreate() {
   CControlUI* root = builder.Create(m_xml, m_sType, &callback, &m_pm);
   if (!root) root = new CMenuUI;  // a missing skin shows an empty menu, which the next click closes
   m_pm.AttachDialog(root);
-  m_pMenuList = static_cast<CMenuUI*>(m_pm.FindControl(L"PopupMenu") ? m_pm.FindControl(L"PopupMenu")->GetInterface(L"Menu") : nullptr);
+  m_pMenuList = static_cast<CMenuUI*>(
+      m_pm.FindControl(L"PopupMenu") ? m_pm.FindControl(L"PopupMenu")->GetInterface(L"Menu") : nullptr);
   if (!m_pOwner && m_pMenuList) {
     for (int i = 0; i < m_arrCommandIds.GetSize(); ++i) {
       CDialogBuilder itemBuilder;

@@ -24,7 +24,8 @@ bool ClassIsOneOf(LPCTSTR cls, std::initializer_list<LPCTSTR> list) {
 
 }  // namespace
 
-LRESULT CaptionHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, POINT point, std::initializer_list<LPCTSTR> excluded) {
+LRESULT CaptionHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, POINT point,
+                       std::initializer_list<LPCTSTR> excluded) {
   RECT client;
   ::GetClientRect(hwnd, &client);
   RECT caption = manager.GetCaptionRect();
@@ -78,7 +79,8 @@ void CMessageBoxDlg::SetBoxType(int type) {
 
 void CMessageBoxDlg::RecordCheckBox() {
   if (auto* box = Path(L"0,2,0"))
-    if (auto* option = static_cast<DuiLib::COptionUI*>(box->GetInterface(DUI_CTR_OPTION))) m_bChecked = option->IsSelected();
+    if (auto* option = static_cast<DuiLib::COptionUI*>(box->GetInterface(DUI_CTR_OPTION)))
+      m_bChecked = option->IsSelected();
 }
 
 void CMessageBoxDlg::Notify(DuiLib::TNotifyUI& msg) {

@@ -4,7 +4,6 @@
 
 #include "win32/window.h"
 
-
 namespace {
 std::atomic<CQXDeskhive_WndDlg*> g_mainDialog{nullptr};
 std::atomic<CDeskhive_FrameWnd*> g_mainFrame{nullptr};

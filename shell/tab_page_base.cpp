@@ -11,7 +11,9 @@ const wchar_t* const kLoadingFrames[3] = {
     L"file='loading.png' source='170,0,255,84'",
 };
 
-DuiLib::CControlUI* Find(DuiLib::CContainerUI* root, LPCTSTR name) { return root ? root->FindSubControl(name) : nullptr; }
+DuiLib::CControlUI* Find(DuiLib::CContainerUI* root, LPCTSTR name) {
+  return root ? root->FindSubControl(name) : nullptr;
+}
 
 void Show(DuiLib::CControlUI* control, bool visible) {
   if (control) control->SetVisible(visible);
@@ -52,7 +54,8 @@ void CPageStyleMode::ShowLoading(DuiLib::CPaintManagerUI* manager, int on, CPage
   DuiLib::CControlUI* layout = Find(overlay, L"Loadinglayout");
   overlay->SetVisible(on == 1);
   Show(layout, on == 1);
-  if (on == 1) StartAnimation(overlay); else StopAnimation(overlay);
+  if (on == 1) StartAnimation(overlay);
+  else StopAnimation(overlay);
 }
 
 void CPageStyleMode::SetLayoutPos(DuiLib::CPaintManagerUI* manager, const RECT& loading, const RECT& prompt,

@@ -39,7 +39,8 @@ bool GetFileTypeIcon(const CString& path, HICON& icon) {
   if (!GetFileExtension(ext, path) || ext.IsEmpty()) return false;
   SHFILEINFOW info;
   CString dotted = L"." + ext;
-  if (!SHGetFileInfoW(dotted, FILE_ATTRIBUTE_NORMAL_FOR_ICON, &info, sizeof(info), SHGFI_ICON | SHGFI_USEFILEATTRIBUTES))
+  if (!SHGetFileInfoW(dotted, FILE_ATTRIBUTE_NORMAL_FOR_ICON, &info, sizeof(info),
+                      SHGFI_ICON | SHGFI_USEFILEATTRIBUTES))
     return false;
   icon = info.hIcon;
   return icon != nullptr;

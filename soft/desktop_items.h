@@ -51,8 +51,8 @@ class COwnSoft_ItemBase {
   // Tile placement (used by the page operator).
   DuiLib::CContainerUI* GetTileHolder() const { return m_pTileHolder; }
   void PutTileInto(DuiLib::CContainerUI* holder);  // out of the old holder (kept), into this one
-  void DetachTile();                              // out of its holder, kept
-  void DestroyTile();                             // out of its holder and destroyed
+  void DetachTile();                               // out of its holder, kept
+  void DestroyTile();                              // out of its holder and destroyed
 
   int m_nKind;
   DuiLib::CControlUI* m_pTile = nullptr;

@@ -48,7 +48,7 @@ class CSoftIconFetcher {
   std::set<std::wstring> m_pending;                           // paths queued or in flight
   std::vector<std::wstring> m_arrived;
   bool m_bStop = false;
-  size_t m_nIdle = 0;                                       // threads waiting for work
+  size_t m_nIdle = 0;                                   // threads waiting for work
   std::vector<std::unique_ptr<CDownloadStop>> m_stops;  // one per thread
   std::vector<std::thread> m_threads;
 };

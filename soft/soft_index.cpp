@@ -29,10 +29,8 @@ std::string ToAnsiKeepingEveryCharacter(const std::wstring& text) {
     char buf[8];
     BOOL used = FALSE;
     int m = WideCharToMultiByte(CP_ACP, 0, &c, 1, buf, sizeof buf, nullptr, &used);
-    if (used || m <= 0)
-      out += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
-    else
-      out.append(buf, static_cast<size_t>(m));
+    if (used || m <= 0) out += "&#" + std::to_string(static_cast<unsigned long>(c)) + ";";
+    else out.append(buf, static_cast<size_t>(m));
   }
   return out;
 }
@@ -47,10 +45,8 @@ int COwnSoft_SimPage::LoadFromXml(IXMLDOMDocument* doc, IXMLDOMNode* element) {
   for (IXMLDOMNodePtr child = FirstChildElement(element); child && row && taken < kMaxItems;
        child = NextSiblingElement(child)) {
     COwnSoft_ItemBase* item = nullptr;
-    if (std::wstring(child->GetnodeName().GetBSTR()) == L"SoftInfo")
-      item = new COwnSoft_SoftInfo(m_pOwner);
-    else
-      item = new COwnSoft_FolderInfo(m_pOwner);
+    if (std::wstring(child->GetnodeName().GetBSTR()) == L"SoftInfo") item = new COwnSoft_SoftInfo(m_pOwner);
+    else item = new COwnSoft_FolderInfo(m_pOwner);
     DuiLib::CControlUI* tile = CreateItemTile(m_pControl->GetManager());
     item->AttachControl(tile);
     if (!tile || !item->LoadFromXml(doc, child)) {

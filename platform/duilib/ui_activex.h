@@ -56,7 +56,7 @@ class CActiveXUI : public CControlUI {
 
   std::unique_ptr<win32::BrowserView> m_view;
   std::shared_ptr<CActiveXUI*> m_self = std::make_shared<CActiveXUI*>(this);  // for the COM faces
-  CDuiString m_sUrl;  // the last address asked for
+  CDuiString m_sUrl;                                                          // the last address asked for
   CDuiString m_sClsid;
   CDuiString m_sModuleName;
   bool m_bDelayCreate = true;

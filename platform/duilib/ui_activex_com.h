@@ -30,8 +30,7 @@ class IWebBrowser2 : public IDispatch {
  public:
   static const IID& Iid();
   // flags, target frame, post data and headers are accepted and not used.
-  virtual HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData,
-                           VARIANT* headers) = 0;
+  virtual HRESULT Navigate(BSTR url, VARIANT* flags, VARIANT* targetFrameName, VARIANT* postData, VARIANT* headers) = 0;
   virtual HRESULT get_LocationURL(BSTR* url) = 0;  // the caller frees it with SysFreeString
   virtual HRESULT get_Document(IDispatch** document) = 0;
 };

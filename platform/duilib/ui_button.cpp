@@ -17,7 +17,9 @@ LPVOID CButtonUI::GetInterface(LPCTSTR name) {
   return CLabelUI::GetInterface(name);
 }
 
-UINT CButtonUI::GetControlFlags() const { return (IsKeyboardEnabled() ? UIFLAG_TABSTOP : 0) | (IsEnabled() ? UIFLAG_SETCURSOR : 0); }
+UINT CButtonUI::GetControlFlags() const {
+  return (IsKeyboardEnabled() ? UIFLAG_TABSTOP : 0) | (IsEnabled() ? UIFLAG_SETCURSOR : 0);
+}
 
 bool CButtonUI::Activate() {
   if (!CControlUI::Activate()) return false;
@@ -38,9 +40,7 @@ void CButtonUI::DoEvent(TEventUI& event) {
   }
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS:
-      CLabelUI::DoEvent(event);
-      return;
+    case UIEVENT_KILLFOCUS: CLabelUI::DoEvent(event); return;
     case UIEVENT_KEYDOWN:
       if (IsKeyboardEnabled() && (event.chKey == VK_SPACE || event.chKey == VK_RETURN)) {
         Activate();

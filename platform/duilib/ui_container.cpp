@@ -188,7 +188,8 @@ void CContainerUI::PlaceChildren(const std::function<void(CControlUI*)>& place) 
 }
 
 void CContainerUI::SetFloatPos(int index) {
-  CControlUI* c = index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)] : nullptr;
+  CControlUI* c =
+      index >= 0 && index < static_cast<int>(m_items.size()) ? m_items[static_cast<size_t>(index)] : nullptr;
   if (!c || !c->IsVisible() || !c->IsFloat()) return;
   SIZE xy = c->GetFixedXY();
   SIZE size{c->GetFixedWidth(), c->GetFixedHeight()};
@@ -285,7 +286,8 @@ bool CContainerUI::HandleScrollBarMouse(TEventUI& event) {
 void CContainerUI::PaintScrollBar(HDC hDC) {
   RECT thumb = ScrollThumbRect();
   if (IsRectEmpty(&thumb)) return;
-  CRenderEngine::DrawRoundColor(hDC, thumb, kScrollBarWidth, kScrollBarWidth, m_bThumbDragging ? 0xC0606060 : 0x80808080);
+  CRenderEngine::DrawRoundColor(hDC, thumb, kScrollBarWidth, kScrollBarWidth,
+                                m_bThumbDragging ? 0xC0606060 : 0x80808080);
 }
 
 void CContainerUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
@@ -296,7 +298,8 @@ void CContainerUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
   else if (n == L"vscrollbar") EnableVScroll(ParseBool(value));
   else if (n == L"hscrollbar" || n == L"vscrollbarstyle" || n == L"hscrollbarstyle") {
   }  // horizontal scrolling is not offered; the bar style is fixed
-  else if (n == L"autodestroy") SetAutoDestroy(ParseBool(value));
+  else if (n == L"autodestroy")
+    SetAutoDestroy(ParseBool(value));
   else if (n == L"delayeddestroy") SetDelayedDestroy(ParseBool(value));
   else CControlUI::SetAttribute(name, value);
 }
@@ -318,8 +321,7 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
   }
   RECT content = ContentRect();
   auto visit = [&](CControlUI* c) -> CControlUI* {
-    if ((flags & UIFIND_HITTEST) && !c->IsFloat() && !PtInRect(&content, *static_cast<LPPOINT>(data)))
-      return nullptr;
+    if ((flags & UIFIND_HITTEST) && !c->IsFloat() && !PtInRect(&content, *static_cast<LPPOINT>(data))) return nullptr;
     return c->FindControl(proc, data, flags);
   };
   if (flags & UIFIND_TOP_FIRST) {
@@ -349,7 +351,7 @@ CControlUI* CContainerUI::FindSubControl(LPCTSTR name) {
 namespace {
 
 struct Extent {
-  int fixed = 0;       // along the main axis, 0 = share the rest
+  int fixed = 0;  // along the main axis, 0 = share the rest
   int min = 0;
   int max = 9999;
   int padBefore = 0;
@@ -591,7 +593,8 @@ void CChildLayoutUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
 void CChildLayoutUI::Init() {
   if (!m_xmlFile.IsEmpty() && GetCount() == 0) {
     CDialogBuilder builder;
-    if (CControlUI* content = builder.Create(m_xmlFile.GetString(), nullptr, nullptr, m_pManager, nullptr)) Add(content);
+    if (CControlUI* content = builder.Create(m_xmlFile.GetString(), nullptr, nullptr, m_pManager, nullptr))
+      Add(content);
   }
   CContainerUI::Init();
 }

@@ -86,17 +86,20 @@ void CControlUI::SetPadding(RECT padding) {
 }
 void CControlUI::SetFixedXY(SIZE xy) {
   m_cXY = xy;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat) NeedParentUpdate();
+  else NeedUpdate();
 }
 void CControlUI::SetFixedWidth(int cx) {
   if (cx < 0) return;
   m_cxyFixed.cx = cx;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat) NeedParentUpdate();
+  else NeedUpdate();
 }
 void CControlUI::SetFixedHeight(int cy) {
   if (cy < 0) return;
   m_cxyFixed.cy = cy;
-  if (!m_bFloat) NeedParentUpdate(); else NeedUpdate();
+  if (!m_bFloat) NeedParentUpdate();
+  else NeedUpdate();
 }
 void CControlUI::SetMinWidth(int cx) {
   if (cx < 0) return;
@@ -280,8 +283,7 @@ void CControlUI::PaintBkColor(HDC hDC) {
   if (m_dwBackColor == 0) return;
   if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)
     CRenderEngine::DrawRoundColor(hDC, m_rcItem, m_cxyBorderRound.cx, m_cxyBorderRound.cy, m_dwBackColor);
-  else
-    CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwBackColor);
+  else CRenderEngine::DrawColor(hDC, m_rcPaint, m_dwBackColor);
 }
 
 void CControlUI::PaintBkImage(HDC hDC) {
@@ -294,8 +296,7 @@ void CControlUI::PaintBorder(HDC hDC) {
   if (m_nBorderSize <= 0 || color == 0) return;
   if (m_cxyBorderRound.cx > 0 || m_cxyBorderRound.cy > 0)
     CRenderEngine::DrawRoundRect(hDC, m_rcItem, m_cxyBorderRound.cx, m_cxyBorderRound.cy, m_nBorderSize, color);
-  else
-    CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, color);
+  else CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, color);
 }
 
 bool CControlUI::DrawImage(HDC hDC, LPCTSTR image, LPCTSTR modify) {

@@ -151,8 +151,7 @@ void CEditUI::DoEvent(TEventUI& event) {
       if (IsEnabled() && !m_field) ShowNativeEdit();
       return;
     case UIEVENT_MOUSEMOVE:
-    case UIEVENT_BUTTONUP:
-      return;
+    case UIEVENT_BUTTONUP: return;
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) {
         m_uButtonState |= UISTATE_HOT;

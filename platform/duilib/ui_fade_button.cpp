@@ -25,9 +25,7 @@ void CFadeButtonUI::DoEvent(TEventUI& event) {
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) FadeTo(255);
       break;
-    case UIEVENT_MOUSELEAVE:
-      FadeTo(0);
-      break;
+    case UIEVENT_MOUSELEAVE: FadeTo(0); break;
     default: break;
   }
   CButtonUI::DoEvent(event);

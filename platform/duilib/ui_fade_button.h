@@ -10,8 +10,8 @@ namespace DuiLib {
 class CFadeButtonUI : public CButtonUI {
  public:
   static constexpr UINT kFadeTimerId = 0x46414445;  // private to the button
-  static constexpr UINT kFadeElapse = 30;          // ms per step
-  static constexpr int kFadeStep = 32;             // opacity per step, of 255
+  static constexpr UINT kFadeElapse = 30;           // ms per step
+  static constexpr int kFadeStep = 32;              // opacity per step, of 255
 
   LPCTSTR GetClass() const override;
   LPVOID GetInterface(LPCTSTR name) override;

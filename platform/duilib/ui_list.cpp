@@ -77,8 +77,7 @@ void CListHeaderItemUI::DoEvent(TEventUI& event) {
         if (inside && m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_HEADERCLICK);
       }
       return;
-    case UIEVENT_MOUSEMOVE:
-      return;
+    case UIEVENT_MOUSEMOVE: return;
     case UIEVENT_MOUSEENTER:
       if (IsEnabled()) {
         m_uButtonState |= UISTATE_HOT;
@@ -235,7 +234,8 @@ bool CListUI::SelectItem(int index, bool takeFocus) {
   }
   EnsureVisible(index);
   if (takeFocus) control->SetFocus();
-  if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(index), static_cast<LPARAM>(old));
+  if (m_pManager)
+    m_pManager->SendNotify(this, DUI_MSGTYPE_ITEMSELECT, static_cast<WPARAM>(index), static_cast<LPARAM>(old));
   return true;
 }
 
@@ -280,9 +280,7 @@ void CListUI::SetPos(RECT rc, bool needInvalidate) {
 void CListUI::DoEvent(TEventUI& event) {
   switch (event.Type) {
     case UIEVENT_SETFOCUS:
-    case UIEVENT_KILLFOCUS:
-      CVerticalLayoutUI::DoEvent(event);
-      return;
+    case UIEVENT_KILLFOCUS: CVerticalLayoutUI::DoEvent(event); return;
     case UIEVENT_KEYDOWN: {
       int next = -2;
       switch (event.chKey) {

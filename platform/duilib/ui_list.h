@@ -174,7 +174,7 @@ class CListUI : public CVerticalLayoutUI, public IListOwnerUI {
   int FindSelectable(int index, bool forward) const;
   void Renumber(int from);
 
-  CListBodyUI* m_pList = nullptr;     // owned through the container's items
+  CListBodyUI* m_pList = nullptr;      // owned through the container's items
   CListHeaderUI* m_pHeader = nullptr;  // likewise
   int m_iCurSel = -1;
   bool m_bScrollSelect = false;

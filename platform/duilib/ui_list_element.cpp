@@ -85,8 +85,7 @@ bool HandleItemEvent(TEventUI& event, CControlUI* self, IListItemUI* item, UINT&
       }
       return false;
     case UIEVENT_BUTTONUP:
-    case UIEVENT_MOUSEMOVE:
-      return true;
+    case UIEVENT_MOUSEMOVE: return true;
     case UIEVENT_MOUSEENTER:
       if (self->IsEnabled()) {
         state |= UISTATE_HOT;
@@ -214,7 +213,8 @@ void CListLabelElementUI::DrawTextIn(HDC hDC, const RECT& area, LPCTSTR text) {
   if (!m_pOwner || !m_pManager || !text || !*text) return;
   const TListInfoUI* info = m_pOwner->GetListInfo();
   DWORD color = info->dwTextColor;
-  if (!IsEnabled()) color = info->dwDisabledTextColor ? info->dwDisabledTextColor : m_pManager->GetDefaultDisabledColor();
+  if (!IsEnabled())
+    color = info->dwDisabledTextColor ? info->dwDisabledTextColor : m_pManager->GetDefaultDisabledColor();
   else if (m_bSelected && info->dwSelectedTextColor) color = info->dwSelectedTextColor;
   else if ((m_uButtonState & UISTATE_HOT) && info->dwHotTextColor) color = info->dwHotTextColor;
   if (color == 0) color = m_pManager->GetDefaultFontColor();

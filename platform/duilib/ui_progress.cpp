@@ -86,19 +86,20 @@ void CProgressUI::PaintStatusImage(HDC hDC) {
   } else {
     // The visible part of the picture is the same share of it as the filled share of the bar.
     TDrawImageInfo info;
-    const TImageInfo* image = CRenderEngine::ParseImageString(m_sForeImage, info)
-                                  ? m_pManager->GetImageEx(info.file, info.mask)
-                                  : nullptr;
+    const TImageInfo* image =
+        CRenderEngine::ParseImageString(m_sForeImage, info) ? m_pManager->GetImageEx(info.file, info.mask) : nullptr;
     if (!image) return;
     RECT source = info.hasSource ? info.source : RECT{0, 0, image->nX, image->nY};
     int w = GetWidth() > 0 ? GetWidth() : 1;
     int h = GetHeight() > 0 ? GetHeight() : 1;
     if (m_bHorizontal)
-      source.right = source.left + static_cast<LONG>(static_cast<long long>(source.right - source.left) * dest.right / w);
+      source.right =
+          source.left + static_cast<LONG>(static_cast<long long>(source.right - source.left) * dest.right / w);
     else
-      source.top = source.bottom - static_cast<LONG>(static_cast<long long>(source.bottom - source.top) * (dest.bottom - dest.top) / h);
-    modify.Format(L"dest='%d,%d,%d,%d' source='%d,%d,%d,%d'", dest.left, dest.top, dest.right, dest.bottom,
-                  source.left, source.top, source.right, source.bottom);
+      source.top = source.bottom -
+                   static_cast<LONG>(static_cast<long long>(source.bottom - source.top) * (dest.bottom - dest.top) / h);
+    modify.Format(L"dest='%d,%d,%d,%d' source='%d,%d,%d,%d'", dest.left, dest.top, dest.right, dest.bottom, source.left,
+                  source.top, source.right, source.bottom);
   }
   DrawImage(hDC, m_sForeImage, modify);
 }

@@ -35,7 +35,8 @@ HWND CWindowWnd::CreateDuiWindow(HWND hwndParent, LPCTSTR windowName, DWORD styl
 
 HWND CWindowWnd::Subclass(HWND hWnd) {
   if (!IsWindow(hWnd)) return nullptr;
-  m_OldWndProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&__WndProc)));
+  m_OldWndProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&__WndProc)));
   SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   m_bSubclassed = true;
   m_hWnd = hWnd;
@@ -117,16 +118,21 @@ void CWindowWnd::CenterWindow() {
 
 void CWindowWnd::SetIcon(UINT) {}  // the window system shows the program's icon
 
-LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) { return SendMessageW(m_hWnd, uMsg, wParam, lParam); }
+LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return SendMessageW(m_hWnd, uMsg, wParam, lParam);
+}
 
-LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) { return PostMessageW(m_hWnd, uMsg, wParam, lParam); }
+LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+  return PostMessageW(m_hWnd, uMsg, wParam, lParam);
+}
 
 void CWindowWnd::ResizeClient(int cx, int cy) {
   RECT rc;
   if (!GetClientRect(m_hWnd, &rc)) return;
   if (cx != -1) rc.right = cx;
   if (cy != -1) rc.bottom = cy;
-  SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+  SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+               SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

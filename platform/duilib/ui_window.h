@@ -18,8 +18,8 @@ class CWindowWnd {
 
   bool RegisterWindowClass();
   HWND Create(HWND hwndParent, LPCTSTR name, DWORD style, DWORD exStyle, const RECT rc, HMENU menu = nullptr);
-  HWND Create(HWND hwndParent, LPCTSTR name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT,
-              int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU menu = nullptr);
+  HWND Create(HWND hwndParent, LPCTSTR name, DWORD style, DWORD exStyle, int x = CW_USEDEFAULT, int y = CW_USEDEFAULT,
+              int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU menu = nullptr);
   HWND CreateDuiWindow(HWND hwndParent, LPCTSTR windowName, DWORD style = 0, DWORD exStyle = 0);
   HWND Subclass(HWND hWnd);
   void Unsubclass();

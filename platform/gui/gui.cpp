@@ -19,7 +19,7 @@ QApplication* g_app = nullptr;
 void Initialize(int& argc, char** argv) {
   if (g_app) return;
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the web engine asks for it
-  g_app = new QApplication(argc, argv);  // lives until the process ends
+  g_app = new QApplication(argc, argv);                        // lives until the process ends
   QApplication::setQuitOnLastWindowClosed(false);
   static QtGraphics graphics;
   win32::SetGraphics(&graphics);

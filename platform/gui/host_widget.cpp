@@ -57,7 +57,7 @@ void HostWidget::mousePressEvent(QMouseEvent* event) {
   if (isWindow() || !IsWindowEnabled(hwnd)) {
     // Clicking a window activates it, as on Windows.
   }
-  UINT msg = event->button() == Qt::RightButton ? WM_RBUTTONDOWN
+  UINT msg = event->button() == Qt::RightButton    ? WM_RBUTTONDOWN
              : event->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
                                                    : WM_LBUTTONDOWN;
   SendMessageW(hwnd, msg, KeyState(event->buttons(), event->modifiers()), ClientPoint(event->position()));
@@ -65,7 +65,7 @@ void HostWidget::mousePressEvent(QMouseEvent* event) {
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (!hwnd_) return;
-  UINT msg = event->button() == Qt::RightButton ? WM_RBUTTONUP
+  UINT msg = event->button() == Qt::RightButton    ? WM_RBUTTONUP
              : event->button() == Qt::MiddleButton ? WM_MBUTTONUP
                                                    : WM_LBUTTONUP;
   SendMessageW(hwnd_, msg, KeyState(event->buttons(), event->modifiers()), ClientPoint(event->position()));

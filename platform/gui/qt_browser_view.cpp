@@ -23,7 +23,7 @@ QUrl ToQUrl(const std::wstring& url) { return QUrl(ToQString(url), QUrl::Toleran
 // The web-engine module, loaded once on first use: beside the program, else where the build
 // put it. Null when it is not there or cannot load.
 QxCreateWebEngineViewFn WebEngineFactory() {
-  static QxCreateWebEngineViewFn factory = [] () -> QxCreateWebEngineViewFn {
+  static QxCreateWebEngineViewFn factory = []() -> QxCreateWebEngineViewFn {
     std::string candidates[] = {QCoreApplication::applicationDirPath().toStdString() + "/libqx_webengine.so",
 #ifdef QX_WEBENGINE_MODULE_PATH
                                 QX_WEBENGINE_MODULE_PATH
@@ -44,7 +44,8 @@ QxCreateWebEngineViewFn WebEngineFactory() {
 // Without the web engine: the address in a panel; file documents are read as UTF-8 text.
 class PlainBrowserView : public win32::BrowserView {
  public:
-  PlainBrowserView(QWidget* parent, Callbacks callbacks) : label_(new QLabel(parent)), callbacks_(std::move(callbacks)) {
+  PlainBrowserView(QWidget* parent, Callbacks callbacks)
+      : label_(new QLabel(parent)), callbacks_(std::move(callbacks)) {
     label_->setAlignment(Qt::AlignCenter);
     label_->setWordWrap(true);
     label_->setAutoFillBackground(true);

@@ -29,8 +29,8 @@
 namespace gui {
 namespace {
 
-constexpr int kDragPumpMs = 10;          // window messages and timers keep running during a drag
-constexpr int kMessagesPerPump = 64;     // at most this many per tick, so Qt's drag stays live
+constexpr int kDragPumpMs = 10;       // window messages and timers keep running during a drag
+constexpr int kMessagesPerPump = 64;  // at most this many per tick, so Qt's drag stays live
 
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
@@ -275,8 +275,8 @@ int QtDesktopServices::MessageBox(HWND owner, const std::wstring& text, const st
   if (!OnGuiThread()) return DismissedResult(type);
   std::vector<QMessageBox::StandardButton> order;
   QMessageBox::StandardButtons buttons = ButtonsOf(type, &order);
-  QMessageBox box(IconOf(type), caption.empty() ? QStringLiteral("错误") : ToQString(caption), ToQString(text),
-                  buttons, DialogParent(owner));
+  QMessageBox box(IconOf(type), caption.empty() ? QStringLiteral("错误") : ToQString(caption), ToQString(text), buttons,
+                  DialogParent(owner));
   size_t defaultIndex = (type & MB_DEFMASK) >> 8;
   if (defaultIndex < order.size()) box.setDefaultButton(order[defaultIndex]);
   if (buttons & QMessageBox::Cancel) box.setEscapeButton(QMessageBox::Cancel);
@@ -304,7 +304,8 @@ std::shared_ptr<win32::Image> QtDesktopServices::FileTypeIcon(const std::wstring
   QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(size, size);
   if (pixmap.isNull()) return nullptr;
   QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (image.size() != QSize(size, size)) image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (image.size() != QSize(size, size))
+    image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   return std::make_shared<QtImage>(std::move(image));
 }
 

@@ -44,8 +44,8 @@ BOOL AfxParseURL(const wchar_t* url, DWORD& serviceType, CString& server, CStrin
 
   size_t authorityStart = schemeEnd + 3;
   size_t authorityEnd = text.find_first_of(L"/?#", authorityStart);
-  std::wstring authority = text.substr(authorityStart, authorityEnd == std::wstring::npos ? std::wstring::npos
-                                                                                         : authorityEnd - authorityStart);
+  std::wstring authority = text.substr(
+      authorityStart, authorityEnd == std::wstring::npos ? std::wstring::npos : authorityEnd - authorityStart);
   size_t at = authority.rfind(L'@');
   if (at != std::wstring::npos) authority = authority.substr(at + 1);
   std::wstring host = authority;

@@ -15,9 +15,9 @@ class CString {
   CString() = default;
   CString(const CString&) = default;
   CString(CString&&) noexcept = default;
-  CString(const wchar_t* text);                  // NOLINT: implicit, as in MFC
+  CString(const wchar_t* text);  // NOLINT: implicit, as in MFC
   CString(const wchar_t* text, int length);
-  CString(const char* ansi);                     // NOLINT: converted from the ANSI code page
+  CString(const char* ansi);  // NOLINT: converted from the ANSI code page
   CString(wchar_t ch, int repeat = 1);
   CString(const std::wstring& text) : s_(text) {}  // NOLINT
   CString(std::wstring_view text) : s_(text) {}    // NOLINT
@@ -124,15 +124,18 @@ class CStringA {
   CStringA() = default;
   CStringA(const char* text) : s_(text ? text : "") {}  // NOLINT
   CStringA(const char* text, int length) : s_(text ? std::string(text, static_cast<size_t>(length)) : std::string()) {}
-  CStringA(const std::string& text) : s_(text) {}       // NOLINT
-  CStringA(const wchar_t* wide);                         // NOLINT: converted to the ANSI code page
+  CStringA(const std::string& text) : s_(text) {}                // NOLINT
+  CStringA(const wchar_t* wide);                                 // NOLINT: converted to the ANSI code page
   CStringA(const CString& wide) : CStringA(wide.GetString()) {}  // NOLINT
   int GetLength() const { return static_cast<int>(s_.size()); }
   bool IsEmpty() const { return s_.empty(); }
   operator const char*() const { return s_.c_str(); }  // NOLINT
   const char* GetString() const { return s_.c_str(); }
   const std::string& str() const { return s_; }
-  CStringA& operator+=(const char* t) { s_ += t ? t : ""; return *this; }
+  CStringA& operator+=(const char* t) {
+    s_ += t ? t : "";
+    return *this;
+  }
   void Format(const char* format, ...);
 
  private:

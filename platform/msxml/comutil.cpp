@@ -20,7 +20,9 @@ std::set<wchar_t*>& LiveBstrs() {
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 
-BSTR SysAllocString(const wchar_t* text) { return SysAllocStringLen(text, text ? static_cast<UINT>(std::wcslen(text)) : 0); }
+BSTR SysAllocString(const wchar_t* text) {
+  return SysAllocStringLen(text, text ? static_cast<UINT>(std::wcslen(text)) : 0);
+}
 
 BSTR SysAllocStringLen(const wchar_t* text, UINT length) {
   auto* s = new wchar_t[length + 1];

@@ -102,7 +102,7 @@ class WebEngineBrowserView : public win32::BrowserView {
 }  // namespace
 
 extern "C" QX_WEB_ENGINE_EXPORT win32::BrowserView* QxCreateWebEngineView(QWidget* parent,
-                                                                        win32::BrowserView::Callbacks* callbacks) {
+                                                                          win32::BrowserView::Callbacks* callbacks) {
   if (!parent || !callbacks) return nullptr;
   return new WebEngineBrowserView(parent, std::move(*callbacks));
 }

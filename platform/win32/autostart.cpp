@@ -107,7 +107,8 @@ std::vector<std::string> ParseExec(std::string_view value) {
     while (i < exec.size()) {
       char c = exec[i];
       if (quoted) {
-        if (c == '\\' && i + 1 < exec.size() && std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+        if (c == '\\' && i + 1 < exec.size() &&
+            std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
           arg += exec[i + 1];
           i += 2;
           continue;
@@ -203,7 +204,8 @@ std::vector<std::string> CommandFromRunValue(std::wstring_view value) {
       std::string program = win32::ToSystemPath(value.substr(0, *it));
       if (*it > 0 && IsRegularFile(program)) {
         command.push_back(program);
-        for (const std::wstring& arg : win32::SplitArguments(value.substr(*it))) command.push_back(win32::WideToUtf8(arg));
+        for (const std::wstring& arg : win32::SplitArguments(value.substr(*it)))
+          command.push_back(win32::WideToUtf8(arg));
         return command;
       }
     }

@@ -39,7 +39,8 @@ std::vector<win32::FileFilter> ParseFilters(LPCWSTR filter) {
     size_t start = 0;
     while (start <= list.size()) {
       size_t semi = list.find(L';', start);
-      std::wstring pattern = Trimmed(list.substr(start, semi == std::wstring::npos ? std::wstring::npos : semi - start));
+      std::wstring pattern =
+          Trimmed(list.substr(start, semi == std::wstring::npos ? std::wstring::npos : semi - start));
       if (!pattern.empty()) f.patterns.push_back(pattern);
       if (semi == std::wstring::npos) break;
       start = semi + 1;

@@ -23,7 +23,7 @@ struct TrayIcon {
 };
 
 struct FileFilter {
-  std::wstring label;                 // "程序文件 (*.exe)"
+  std::wstring label;                  // "程序文件 (*.exe)"
   std::vector<std::wstring> patterns;  // {"*.exe", "*.lnk"}
 };
 
@@ -57,7 +57,8 @@ class DesktopServices {
   virtual std::optional<std::wstring> ClipboardText() = 0;
   virtual std::optional<std::wstring> ChooseFolder(HWND owner, const std::wstring& title,
                                                    const std::wstring& initialFolder) = 0;
-  virtual std::vector<std::wstring> ChooseFiles(HWND owner, const std::wstring& title, const std::vector<FileFilter>& filters,
+  virtual std::vector<std::wstring> ChooseFiles(HWND owner, const std::wstring& title,
+                                                const std::vector<FileFilter>& filters,
                                                 const std::wstring& initialFolder, bool multiple, bool save) = 0;
   virtual int MessageBox(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type) = 0;
   virtual std::shared_ptr<Image> FileTypeIcon(const std::wstring& extension, bool small) = 0;

@@ -8,7 +8,7 @@ namespace {
 constexpr std::uint8_t kClass32 = 1;
 constexpr std::uint8_t kClass64 = 2;
 constexpr std::uint8_t kLittleEndian = 1;
-constexpr std::uint32_t kNoBits = 8;          // SHT_NOBITS: the section has no bytes in the file
+constexpr std::uint32_t kNoBits = 8;              // SHT_NOBITS: the section has no bytes in the file
 constexpr std::uint16_t kExtendedIndex = 0xFFFF;  // SHN_XINDEX
 
 struct SectionHeader {

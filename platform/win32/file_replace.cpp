@@ -75,9 +75,8 @@ PendingReplace::~PendingReplace() {
 BOOL PendingReplace::Begin(const std::string& targetSysPath, unsigned mode) {
   targetPath_ = targetSysPath;
   std::string folder = ParentOf(targetSysPath);
-  std::string name = targetSysPath.substr(targetSysPath.rfind('/') == std::string::npos
-                                              ? 0
-                                              : targetSysPath.rfind('/') + 1);
+  std::string name =
+      targetSysPath.substr(targetSysPath.rfind('/') == std::string::npos ? 0 : targetSysPath.rfind('/') + 1);
   std::string pattern = folder + "/." + name + ".tmp-XXXXXX";
   fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (fd_ < 0) return Fail(errno, targetSysPath);

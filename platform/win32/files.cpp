@@ -203,8 +203,8 @@ BOOL MoveFileExW(LPCWSTR existing, LPCWSTR target, DWORD flags) {
   return TRUE;
 }
 
-HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation,
-                   DWORD flagsAndAttributes, HANDLE) {
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD creation, DWORD flagsAndAttributes,
+                   HANDLE) {
   std::string sys;
   if (!GetPath(path, sys)) return INVALID_HANDLE_VALUE;
   const bool wantRead = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
@@ -251,7 +251,8 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
     return INVALID_HANDLE_VALUE;
   }
   // Windows reports whether an existing file was opened for these two dispositions.
-  if (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS) SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+  if (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS)
+    SetLastError(existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   else SetLastError(ERROR_SUCCESS);
   return win32::ToHandle(new FileObject(fd));
 }

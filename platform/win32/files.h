@@ -114,8 +114,8 @@ using PWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
 // Attributes and folders. A file is read-only when it has no write permission bit; as on Windows,
 // a read-only file cannot be opened for writing, replaced or deleted (also by root).
-DWORD GetFileAttributesW(LPCWSTR path);  // INVALID_FILE_ATTRIBUTES when missing
-BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);  // only READONLY changes anything (mode bits)
+DWORD GetFileAttributesW(LPCWSTR path);                            // INVALID_FILE_ATTRIBUTES when missing
+BOOL SetFileAttributesW(LPCWSTR path, DWORD attributes);           // only READONLY changes anything (mode bits)
 BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES attrs);  // ERROR_ALREADY_EXISTS when present
 BOOL RemoveDirectoryW(LPCWSTR path);
 BOOL DeleteFileW(LPCWSTR path);  // ERROR_ACCESS_DENIED for a read-only file or a folder
@@ -144,7 +144,7 @@ BOOL FlushFileBuffers(HANDLE file);
 // FILE_ATTRIBUTE_REPARSE_POINT, so a walker that descends into folders never follows one (no loops).
 // A link to a file reports its target's attributes and size plus FILE_ATTRIBUTE_REPARSE_POINT.
 HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);  // INVALID_HANDLE_VALUE on failure
-BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);  // FALSE + ERROR_NO_MORE_FILES at the end
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);         // FALSE + ERROR_NO_MORE_FILES at the end
 BOOL FindClose(HANDLE find);
 
 // Paths.

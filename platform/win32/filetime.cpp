@@ -26,8 +26,8 @@ void GetSystemTimeAsFileTime(FILETIME* time) {
   if (!time) return;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  *time = FromTicks(static_cast<unsigned long long>((now.tv_sec + kSecondsFrom1601To1970) * kTicksPerSecond +
-                                                    now.tv_nsec / 100));
+  *time = FromTicks(
+      static_cast<unsigned long long>((now.tv_sec + kSecondsFrom1601To1970) * kTicksPerSecond + now.tv_nsec / 100));
 }
 
 BOOL FileTimeToSystemTime(const FILETIME* time, LPSYSTEMTIME out) {

@@ -58,8 +58,8 @@ bool PatternMatches(std::wstring_view pattern, std::wstring_view name) {
 FILETIME ToFileTime(const timespec& ts) {
   // 100-ns intervals since 1601-01-01.
   constexpr ULONGLONG kEpochDifference = 11644473600ull;
-  ULONGLONG ticks = (static_cast<ULONGLONG>(ts.tv_sec) + kEpochDifference) * 10000000ull +
-                    static_cast<ULONGLONG>(ts.tv_nsec) / 100;
+  ULONGLONG ticks =
+      (static_cast<ULONGLONG>(ts.tv_sec) + kEpochDifference) * 10000000ull + static_cast<ULONGLONG>(ts.tv_nsec) / 100;
   FILETIME ft;
   ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
   ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);

@@ -31,7 +31,9 @@ bool GdiObject::IsLive(const void* object) {
 }
 }  // namespace win32
 
-HRGN CreateRectRgn(int left, int top, int right, int bottom) { return CreateRoundRectRgn(left, top, right, bottom, 0, 0); }
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+  return CreateRoundRectRgn(left, top, right, bottom, 0, 0);
+}
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight) {
   auto* region = new HRGN__;

@@ -32,9 +32,9 @@ class IniDocument {
 
  private:
   struct Line {
-    std::string raw;   // the line's bytes without its end
-    std::string eol;   // the line end as stored ("" for a last line without one)
-    std::wstring text; // the decoded line
+    std::string raw;    // the line's bytes without its end
+    std::string eol;    // the line end as stored ("" for a last line without one)
+    std::wstring text;  // the decoded line
   };
   enum class Kind { Other, Section, Entry };
   struct Parsed {

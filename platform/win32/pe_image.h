@@ -62,8 +62,7 @@ class PeImage {
   // resources), ERROR_RESOURCE_TYPE_NOT_FOUND, ERROR_RESOURCE_NAME_NOT_FOUND,
   // ERROR_RESOURCE_LANG_NOT_FOUND.
   std::optional<ResourceData> FindResource(const ResourceKey& type, const ResourceKey& name,
-                                           std::optional<WORD> language = std::nullopt,
-                                           DWORD* error = nullptr) const;
+                                           std::optional<WORD> language = std::nullopt, DWORD* error = nullptr) const;
 
  private:
   struct Section {

@@ -130,7 +130,8 @@ UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWS
   bool negative = false;
   if (*p == L'+' || *p == L'-') negative = *p++ == L'-';
   std::uint32_t result = 0;
-  for (; *p >= L'0' && *p <= L'9'; ++p) result = result * 10u + static_cast<std::uint32_t>(*p - L'0');  // wraps like Windows
+  for (; *p >= L'0' && *p <= L'9'; ++p)
+    result = result * 10u + static_cast<std::uint32_t>(*p - L'0');  // wraps like Windows
   return negative ? static_cast<UINT>(0u - result) : static_cast<UINT>(result);
 }
 

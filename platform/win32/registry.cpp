@@ -89,7 +89,7 @@ bool ViewIs32(REGSAM access, bool fallback) {
 REGSAM EffectiveAccess(REGSAM access) {
   if (access & (0x10000000u | 0x02000000u)) return KEY_ALL_ACCESS;  // GENERIC_ALL, MAXIMUM_ALLOWED
   REGSAM out = access;
-  if (access & 0x80000000u) out |= KEY_READ;  // GENERIC_READ
+  if (access & 0x80000000u) out |= KEY_READ;   // GENERIC_READ
   if (access & 0x40000000u) out |= KEY_WRITE;  // GENERIC_WRITE
   return out;
 }
@@ -294,7 +294,8 @@ class Store {
 // Where a handle (a predefined root or an open key) points, with the lock held.
 bool Base(Store& store, HKEY key, OpenKey& out) {
   auto bits = reinterpret_cast<ULONG_PTR>(key);
-  if (bits == reinterpret_cast<ULONG_PTR>(HKEY_LOCAL_MACHINE) || bits == reinterpret_cast<ULONG_PTR>(HKEY_CURRENT_USER) ||
+  if (bits == reinterpret_cast<ULONG_PTR>(HKEY_LOCAL_MACHINE) ||
+      bits == reinterpret_cast<ULONG_PTR>(HKEY_CURRENT_USER) ||
       bits == reinterpret_cast<ULONG_PTR>(HKEY_CLASSES_ROOT)) {
     out = OpenKey{};
     out.hive = bits == reinterpret_cast<ULONG_PTR>(HKEY_CURRENT_USER) ? HiveId::kUser : HiveId::kMachine;
@@ -477,7 +478,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR valueName, DWORD, DWORD type, const BYT
   Value value = ValueFromCaller(type, data, size);
   if (IsAutoRunValue(at.where, valueName)) {
     auto command = (type == REG_SZ || type == REG_EXPAND_SZ) ? win32::autostart::CommandFromRunValue(value.text)
-                                                              : std::vector<std::string>{};
+                                                             : std::vector<std::string>{};
     int err = command.empty() ? win32::autostart::RemoveEntry(kAutoRunName)
                               : win32::autostart::WriteEntry(kAutoRunName, command);
     if (err != 0) return ErrorFrom(err);
@@ -547,15 +548,15 @@ LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLength, LP
 }
 
 LSTATUS RegQueryInfoKeyW(HKEY key, LPWSTR keyClass, LPDWORD classLength, LPDWORD, LPDWORD subKeys,
-                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptor,
-                         PFILETIME lastWriteTime) {
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength,
+                         LPDWORD maxValueLength, LPDWORD securityDescriptor, PFILETIME lastWriteTime) {
   Store& store = Store::Get();
   std::lock_guard<std::mutex> lock(store.mutex);
   Located at;
   if (LONG r = Locate(store, key, KEY_QUERY_VALUE, at); r != ERROR_SUCCESS) return r;
   DWORD maxSub = 0, maxName = 0, maxData = 0;
-  for (const auto& [folded, sub] : at.key->subkeys) maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(sub->name.size()));
+  for (const auto& [folded, sub] : at.key->subkeys)
+    maxSub = std::max<DWORD>(maxSub, static_cast<DWORD>(sub->name.size()));
   for (const auto& [name, value] : at.key->values) {
     maxName = std::max<DWORD>(maxName, static_cast<DWORD>(name.size()));
     maxData = std::max<DWORD>(maxData, static_cast<DWORD>(DataBytes(value).size()));

@@ -14,9 +14,9 @@ namespace {
 wchar_t FoldChar(wchar_t c) {
   if (c >= L'a' && c <= L'z') return static_cast<wchar_t>(c - 32);
   if (c < 0xE0) return c;
-  if (c <= 0xFE) return c == 0xF7 ? c : static_cast<wchar_t>(c - 32);           // Latin-1
+  if (c <= 0xFE) return c == 0xF7 ? c : static_cast<wchar_t>(c - 32);               // Latin-1
   if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return static_cast<wchar_t>(c - 32);  // Greek
-  if (c >= 0x430 && c <= 0x44F) return static_cast<wchar_t>(c - 32);              // Cyrillic
+  if (c >= 0x430 && c <= 0x44F) return static_cast<wchar_t>(c - 32);                // Cyrillic
   if (c >= 0x450 && c <= 0x45F) return static_cast<wchar_t>(c - 80);
   return c;
 }
@@ -97,9 +97,7 @@ std::optional<std::wstring> ReadQuoted(std::wstring_view s, std::wstring_view* r
         }
         break;
       }
-      default:
-        out += L'\\';
-        out += e;
+      default: out += L'\\'; out += e;
     }
   }
   return std::nullopt;  // no closing quote

@@ -37,9 +37,9 @@ struct Value {
 Value TextValueFromRaw(DWORD type, std::wstring raw);
 
 struct Key {
-  std::wstring name;  // as it was created
+  std::wstring name;                                     // as it was created
   std::map<std::wstring, std::unique_ptr<Key>> subkeys;  // by folded name: case-insensitive order
-  std::vector<std::pair<std::wstring, Value>> values;     // in the order first set
+  std::vector<std::pair<std::wstring, Value>> values;    // in the order first set
 
   Key* FindSubkey(std::wstring_view name) const;
   Key& GetOrAddSubkey(std::wstring_view name, bool* created = nullptr);

@@ -67,7 +67,11 @@ bool IsRunnableProgram(const std::string& path) {
   char head[4] = {};
   ssize_t n = ::read(fd, head, sizeof(head));
   ::close(fd);
-  return (n == 4 && std::memcmp(head, "\x7f" "ELF", 4) == 0) || (n >= 2 && head[0] == '#' && head[1] == '!');
+  return (n == 4 && std::memcmp(head,
+                                "\x7f"
+                                "ELF",
+                                4) == 0) ||
+         (n >= 2 && head[0] == '#' && head[1] == '!');
 }
 
 // The full path of a program found on PATH, or "".

@@ -123,7 +123,7 @@ namespace win32 {
 // A number that identifies one live global block (or dropped-file list) for its whole life and
 // is never given to another; 0 for a handle that is not live.
 std::uint64_t GlobalHandleSerial(HGLOBAL memory);
-}
+}  // namespace win32
 BOOL OpenClipboard(HWND owner);
 BOOL EmptyClipboard();
 // CF_TEXT is ANSI (GBK) text; CF_UNICODETEXT wide text. The clipboard owns the block afterwards.

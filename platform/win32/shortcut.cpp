@@ -169,8 +169,10 @@ std::optional<ShellLinkData> ParseShellLink(ByteView bytes) {
 
   // StringData, in the order of the flags.
   const std::pair<DWORD, std::wstring*> strings[] = {
-      {kHasName, &data.description},       {kHasRelativePath, &data.relativePath},
-      {kHasWorkingDir, &data.workingDirectory}, {kHasArguments, &data.arguments},
+      {kHasName, &data.description},
+      {kHasRelativePath, &data.relativePath},
+      {kHasWorkingDir, &data.workingDirectory},
+      {kHasArguments, &data.arguments},
       {kHasIconLocation, &data.iconLocation},
   };
   for (const auto& [flag, target] : strings) {

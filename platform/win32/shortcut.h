@@ -24,7 +24,7 @@
 #define SLGP_RAWPATH 0x4u
 #define STGM_READ 0x00000000u
 #define HRESULT_FROM_WIN32(x) \
-  ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x) & 0x0000FFFF) | (7 << 16) | 0x80000000)))
+  ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | (7 << 16) | 0x80000000)))
 
 struct IShellLinkW {
   virtual ~IShellLinkW() = default;
@@ -46,8 +46,8 @@ namespace win32 {
 
 // What a shortcut holds, as read from the file.
 struct ShellLinkData {
-  std::wstring localPath;     // LocalBasePath + CommonPathSuffix
-  std::wstring networkPath;   // NetName + "\" + CommonPathSuffix
+  std::wstring localPath;    // LocalBasePath + CommonPathSuffix
+  std::wstring networkPath;  // NetName + "\" + CommonPathSuffix
   std::wstring environmentTarget;
   std::wstring relativePath;
   std::wstring workingDirectory;

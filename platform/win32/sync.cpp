@@ -25,9 +25,7 @@ void DeleteCriticalSection(LPCRITICAL_SECTION cs) {
 void EnterCriticalSection(LPCRITICAL_SECTION cs) {
   if (cs && cs->impl) cs->impl->lock();
 }
-BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) {
-  return cs && cs->impl && cs->impl->try_lock() ? TRUE : FALSE;
-}
+BOOL TryEnterCriticalSection(LPCRITICAL_SECTION cs) { return cs && cs->impl && cs->impl->try_lock() ? TRUE : FALSE; }
 void LeaveCriticalSection(LPCRITICAL_SECTION cs) {
   if (cs && cs->impl) cs->impl->unlock();
 }
@@ -67,9 +65,7 @@ class MutexObject : public win32::KernelObject {
   }
 
  protected:
-  bool IsSignalledLocked() const override {
-    return count_ == 0 || owner_ == std::this_thread::get_id();
-  }
+  bool IsSignalledLocked() const override { return count_ == 0 || owner_ == std::this_thread::get_id(); }
   void ConsumeLocked() override {
     owner_ = std::this_thread::get_id();
     ++count_;
@@ -299,7 +295,8 @@ void FillSystemTime(LPSYSTEMTIME st, bool local) {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm tm{};
-  if (local) localtime_r(&ts.tv_sec, &tm); else gmtime_r(&ts.tv_sec, &tm);
+  if (local) localtime_r(&ts.tv_sec, &tm);
+  else gmtime_r(&ts.tv_sec, &tm);
   st->wYear = static_cast<WORD>(tm.tm_year + 1900);
   st->wMonth = static_cast<WORD>(tm.tm_mon + 1);
   st->wDayOfWeek = static_cast<WORD>(tm.tm_wday);

@@ -45,11 +45,11 @@ HANDLE OpenMutexW(DWORD access, BOOL inherit, LPCWSTR name);
 BOOL ReleaseMutex(HANDLE mutex);
 
 using LPTHREAD_START_ROUTINE = DWORD (*)(LPVOID);
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES attrs, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
-                    LPVOID param, DWORD flags, LPDWORD threadId);
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES attrs, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID param,
+                    DWORD flags, LPDWORD threadId);
 // The C runtime's spelling; same semantics.
-std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* arg,
-                              unsigned flags, unsigned* threadId);
+std::uintptr_t _beginthreadex(void* security, unsigned stackSize, unsigned (*start)(void*), void* arg, unsigned flags,
+                              unsigned* threadId);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
@@ -60,7 +60,7 @@ BOOL CloseHandle(HANDLE handle);
 BOOL DuplicateHandleRef(HANDLE handle);  // adds a reference (for owners that share a handle)
 
 void Sleep(DWORD milliseconds);
-DWORD GetTickCount();           // milliseconds since system start, wraps at 2^32
+DWORD GetTickCount();  // milliseconds since system start, wraps at 2^32
 ULONGLONG GetTickCount64();
 void GetLocalTime(LPSYSTEMTIME st);
 void GetSystemTime(LPSYSTEMTIME st);

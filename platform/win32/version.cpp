@@ -14,7 +14,7 @@ namespace {
 constexpr std::size_t kNodeHeaderSize = 6;  // wLength, wValueLength, wType
 constexpr WORD kRtVersion = 16;
 constexpr WORD kVsVersionInfoId = 1;
-constexpr int kMaxDepth = 8;  // VS_VERSIONINFO / StringFileInfo / table / string is depth 3
+constexpr int kMaxDepth = 8;                         // VS_VERSIONINFO / StringFileInfo / table / string is depth 3
 constexpr std::uint32_t kBufferMagic = 0x57565851u;  // "QXVW"
 constexpr std::size_t kBufferHeaderSize = 16;
 constexpr std::size_t kEntrySize = 12;
@@ -146,8 +146,8 @@ std::optional<ByteView> FindVersionBlock(ByteView file, DWORD* error) {
       return std::nullopt;
     }
     DWORD findError = 0;
-    auto data = pe->FindResource(ResourceKey::Id(kRtVersion), ResourceKey::Id(kVsVersionInfoId), std::nullopt,
-                                 &findError);
+    auto data =
+        pe->FindResource(ResourceKey::Id(kRtVersion), ResourceKey::Id(kVsVersionInfoId), std::nullopt, &findError);
     if (!data && findError == ERROR_RESOURCE_NAME_NOT_FOUND) {
       // Not under the usual id 1: take the first version resource there is.
       if (auto names = pe->ResourceNames(ResourceKey::Id(kRtVersion), &findError); names && !names->empty()) {

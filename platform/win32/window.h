@@ -123,8 +123,8 @@ struct Screen {
 class WindowBackend {
  public:
   virtual ~WindowBackend() = default;
-  virtual void Created(HWND hwnd) = 0;     // after the record exists, before WM_NCCREATE
-  virtual void Destroyed(HWND hwnd) = 0;   // after WM_NCDESTROY
+  virtual void Created(HWND hwnd) = 0;    // after the record exists, before WM_NCCREATE
+  virtual void Destroyed(HWND hwnd) = 0;  // after WM_NCDESTROY
   virtual void GeometryChanged(HWND hwnd) = 0;
   virtual void VisibilityChanged(HWND hwnd) = 0;
   virtual void StyleChanged(HWND hwnd) = 0;
@@ -159,17 +159,17 @@ int DeliverSentMessages();
 
 // What the window record holds, for the backend.
 struct WindowInfo {
-  HWND parent = nullptr;   // for a child window
-  HWND owner = nullptr;    // for an owned top-level window
+  HWND parent = nullptr;  // for a child window
+  HWND owner = nullptr;   // for an owned top-level window
   DWORD style = 0;
   DWORD exStyle = 0;
-  RECT rect;               // parent-client coordinates for a child, screen coordinates otherwise
+  RECT rect;  // parent-client coordinates for a child, screen coordinates otherwise
   bool visible = false;
   bool minimized = false;
   bool maximized = false;
   std::wstring text;
   std::wstring className;
-  RECT regionRect;         // meaningful when hasRegion
+  RECT regionRect;  // meaningful when hasRegion
   int regionEllipseWidth = 0;
   int regionEllipseHeight = 0;
   bool hasRegion = false;
@@ -177,8 +177,8 @@ struct WindowInfo {
 bool GetWindowInfo(HWND hwnd, WindowInfo* out);
 
 // Calls of the backend when the window system changed a window by itself.
-void NotifyNativeMoving(HWND hwnd, RECT* proposedScreenRect);   // WM_MOVING, may adjust the rect
-void NotifyNativeGeometry(HWND hwnd, const RECT& screenRect);   // after a user move or resize
+void NotifyNativeMoving(HWND hwnd, RECT* proposedScreenRect);  // WM_MOVING, may adjust the rect
+void NotifyNativeGeometry(HWND hwnd, const RECT& screenRect);  // after a user move or resize
 void NotifyNativeMinimized(HWND hwnd, bool minimized);
 void NotifyNativeActivated(HWND hwnd, bool active);
 

@@ -42,8 +42,7 @@ bool GetWindowInfo(HWND hwnd, WindowInfo* out) {
 }
 
 void NotifyNativeMoving(HWND hwnd, RECT* proposedScreenRect) {
-  if (IsWindow(hwnd) && proposedScreenRect)
-    CallProc(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(proposedScreenRect));
+  if (IsWindow(hwnd) && proposedScreenRect) CallProc(hwnd, WM_MOVING, 0, reinterpret_cast<LPARAM>(proposedScreenRect));
 }
 
 void NotifyNativeGeometry(HWND hwnd, const RECT& screenRect) {

@@ -117,10 +117,8 @@ void IdleWait(ThreadQueue& q) {
     if (!q.posted.empty() || !q.sent.empty() || q.quit) return;
     deadline = NextTimerDue(q);
     if (!q.idle) {
-      if (deadline == Clock::time_point::max())
-        q.cv.wait(lock);
-      else
-        q.cv.wait_until(lock, deadline);
+      if (deadline == Clock::time_point::max()) q.cv.wait(lock);
+      else q.cv.wait_until(lock, deadline);
       return;
     }
   }

@@ -144,9 +144,9 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   if (!w) return 0;
   std::lock_guard<std::recursive_mutex> lock(g_windowsLock);
   switch (index) {
-    case GWL_STYLE: return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0) |
-                                                 (w->minimized ? WS_MINIMIZE : 0) | (w->maximized ? WS_MAXIMIZE : 0) |
-                                                 (w->enabled ? 0 : WS_DISABLED));
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(w->style | (w->visible ? WS_VISIBLE : 0) | (w->minimized ? WS_MINIMIZE : 0) |
+                                   (w->maximized ? WS_MAXIMIZE : 0) | (w->enabled ? 0 : WS_DISABLED));
     case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
     case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
     case GWLP_USERDATA: return w->userData;
@@ -185,9 +185,9 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
 
 LONG GetWindowLongW(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtrW(hwnd, index)); }
 LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
-  return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, index == GWL_STYLE || index == GWL_EXSTYLE
-                                                              ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                                                              : value));
+  return static_cast<LONG>(SetWindowLongPtrW(
+      hwnd, index,
+      index == GWL_STYLE || index == GWL_EXSTYLE ? static_cast<LONG_PTR>(static_cast<DWORD>(value)) : value));
 }
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size) {

@@ -34,7 +34,7 @@ struct SentMessage {
   WPARAM wParam = 0;
   LPARAM lParam = 0;
   DWORD sender = 0;
-  LRESULT result = 0;               // written before `done` is set
+  LRESULT result = 0;  // written before `done` is set
   std::atomic<bool> done{false};
 };
 
@@ -51,7 +51,7 @@ struct ThreadQueue {
   std::mutex mutex;
   std::condition_variable cv;
   std::deque<MSG> posted;
-  std::deque<std::shared_ptr<SentMessage>> sent;   // sent to this thread, not yet handled
+  std::deque<std::shared_ptr<SentMessage>> sent;  // sent to this thread, not yet handled
   std::vector<Timer> timers;
   bool quit = false;
   int quitCode = 0;

@@ -73,9 +73,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   auto& q = CurrentQueue();
   std::lock_guard<std::mutex> lock(q.mutex);
   auto before = q.timers.size();
-  q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
-                                [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
-                 q.timers.end());
+  q.timers.erase(
+      std::remove_if(q.timers.begin(), q.timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
+      q.timers.end());
   // A WM_TIMER already posted is not in the queue: timers are generated when taken.
   return q.timers.size() != before ? TRUE : FALSE;
 }

@@ -185,7 +185,8 @@ DWORD ErrorOf(const error_code& ec, DWORD otherwise) {
   if (ec == http::error::partial_message || ec == http::error::end_of_stream || ec == asio::error::eof ||
       ec == asio::error::connection_reset)
     return ERROR_WINHTTP_CONNECTION_ERROR;
-  if (ec.category() == make_error_code(http::error::bad_version).category()) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+  if (ec.category() == make_error_code(http::error::bad_version).category())
+    return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
   return otherwise;
 }
 
@@ -255,8 +256,7 @@ error_code Exchange::Run(int timeoutMs, Start start) {
   if (bound < 0) return beast::error::timeout;
   error_code result = asio::error::would_block;
   if (bound > 0) Lowest().expires_after(std::chrono::milliseconds(bound));
-  else
-    Lowest().expires_never();
+  else Lowest().expires_never();
   start([&result](error_code ec, auto&&...) { result = ec; });
   io_.restart();
   io_.run();
@@ -267,7 +267,8 @@ error_code Exchange::Run(int timeoutMs, Start start) {
 DWORD Exchange::Open(const Timeouts& t) {
   tcp::resolver::results_type endpoints;
   error_code literal;
-  std::string bare = host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
+  std::string bare =
+      host.size() > 2 && host.front() == '[' && host.back() == ']' ? host.substr(1, host.size() - 2) : host;
   auto address = asio::ip::make_address(bare, literal);
   if (win32::IsLoopbackName(host) || !literal) {
     // No look-up for loopback names (RFC 6761) and address literals.
@@ -300,10 +301,8 @@ DWORD Exchange::Open(const Timeouts& t) {
 
 DWORD Exchange::Send(const Timeouts& t, const http::request<http::empty_body>& request) {
   error_code ec = Run(t.send, [&](auto handler) {
-    if (tls_)
-      http::async_write(*tls_, request, handler);
-    else
-      http::async_write(*tcp_, request, handler);
+    if (tls_) http::async_write(*tls_, request, handler);
+    else http::async_write(*tcp_, request, handler);
   });
   return ec ? ErrorOf(ec, ERROR_WINHTTP_CONNECTION_ERROR) : 0;
 }
@@ -313,20 +312,16 @@ DWORD Exchange::ReadHeader(const Timeouts& t, std::uint64_t bodyLimit) {
   parser_->header_limit(kHeaderLimit);
   parser_->body_limit(bodyLimit);
   error_code ec = Run(t.receive, [&](auto handler) {
-    if (tls_)
-      http::async_read_header(*tls_, buffer_, *parser_, handler);
-    else
-      http::async_read_header(*tcp_, buffer_, *parser_, handler);
+    if (tls_) http::async_read_header(*tls_, buffer_, *parser_, handler);
+    else http::async_read_header(*tcp_, buffer_, *parser_, handler);
   });
   return ec ? ErrorOf(ec, ERROR_WINHTTP_INVALID_SERVER_RESPONSE) : 0;
 }
 
 DWORD Exchange::ReadSomeBody(const Timeouts& t) {
   error_code ec = Run(t.receive, [&](auto handler) {
-    if (tls_)
-      http::async_read_some(*tls_, buffer_, *parser_, handler);
-    else
-      http::async_read_some(*tcp_, buffer_, *parser_, handler);
+    if (tls_) http::async_read_some(*tls_, buffer_, *parser_, handler);
+    else http::async_read_some(*tcp_, buffer_, *parser_, handler);
   });
   return ec ? ErrorOf(ec, ERROR_WINHTTP_CONNECTION_ERROR) : 0;
 }
@@ -337,10 +332,8 @@ std::optional<std::string> EncodeObject(LPCWSTR object) {
   std::string out;
   for (unsigned char c : text) {
     if (c < 0x20 || c == 0x7f) return std::nullopt;
-    if (c == ' ')
-      out += "%20";
-    else
-      out += static_cast<char>(c);
+    if (c == ' ') out += "%20";
+    else out += static_cast<char>(c);
   }
   if (out.empty() || (out[0] != '/' && out != "*")) out.insert(out.begin(), '/');
   return out;
@@ -483,8 +476,8 @@ HINTERNET WinHttpConnect(HINTERNET session, LPCWSTR server, INTERNET_PORT port, 
   return Register(std::move(c));
 }
 
-HINTERNET WinHttpOpenRequest(HINTERNET connection, LPCWSTR verb, LPCWSTR object, LPCWSTR, LPCWSTR referrer,
-                             LPCWSTR*, DWORD flags) {
+HINTERNET WinHttpOpenRequest(HINTERNET connection, LPCWSTR verb, LPCWSTR object, LPCWSTR, LPCWSTR referrer, LPCWSTR*,
+                             DWORD flags) {
   auto* c = Lookup<Connection>(connection, Kind::kConnection);
   if (c == nullptr) return nullptr;
   auto encoded = EncodeObject(object);
@@ -573,12 +566,8 @@ BOOL WinHttpQueryHeaders(HINTERNET request, DWORD infoLevel, LPCWSTR name, LPVOI
   DWORD level = infoLevel & 0xffffu;
   std::string text;
   switch (level) {
-    case WINHTTP_QUERY_STATUS_CODE:
-      text = std::to_string(response.result_int());
-      break;
-    case WINHTTP_QUERY_STATUS_TEXT:
-      text = std::string(response.reason());
-      break;
+    case WINHTTP_QUERY_STATUS_CODE: text = std::to_string(response.result_int()); break;
+    case WINHTTP_QUERY_STATUS_TEXT: text = std::string(response.reason()); break;
     case WINHTTP_QUERY_CONTENT_LENGTH:
     case WINHTTP_QUERY_CONTENT_TYPE:
     case WINHTTP_QUERY_CUSTOM: {
@@ -597,8 +586,7 @@ BOOL WinHttpQueryHeaders(HINTERNET request, DWORD infoLevel, LPCWSTR name, LPVOI
       text += "\r\n";
       break;
     }
-    default:
-      return Fail(ERROR_NOT_SUPPORTED);
+    default: return Fail(ERROR_NOT_SUPPORTED);
   }
   if (number) {
     if (buffer == nullptr || *bufferLength < sizeof(DWORD)) {
@@ -723,7 +711,7 @@ BOOL WinHttpCrackUrl(LPCWSTR url, DWORD urlLength, DWORD, LPURL_COMPONENTS uc) {
 
   auto set = [&](LPWSTR& ptr, DWORD& len, size_t start, size_t count) -> bool {
     if (len == 0 && ptr == nullptr) return true;  // not asked for
-    if (ptr == nullptr) {  // point into the URL
+    if (ptr == nullptr) {                         // point into the URL
       ptr = const_cast<LPWSTR>(url + start);
       len = static_cast<DWORD>(count);
       return true;

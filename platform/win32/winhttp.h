@@ -106,8 +106,8 @@ HINTERNET WinHttpOpenRequest(HINTERNET connection, LPCWSTR verb, LPCWSTR object,
                              LPCWSTR* acceptTypes, DWORD flags);
 // Headers are "Name: value" lines separated by CR LF; a length of (DWORD)-1 means NUL-terminated.
 BOOL WinHttpAddRequestHeaders(HINTERNET request, LPCWSTR headers, DWORD length, DWORD modifiers);
-BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional,
-                        DWORD optionalLength, DWORD totalLength, DWORD_PTR context);
+BOOL WinHttpSendRequest(HINTERNET request, LPCWSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength,
+                        DWORD totalLength, DWORD_PTR context);
 BOOL WinHttpReceiveResponse(HINTERNET request, LPVOID reserved);
 // WINHTTP_QUERY_STATUS_CODE (with or without WINHTTP_QUERY_FLAG_NUMBER), STATUS_TEXT,
 // CONTENT_LENGTH, CONTENT_TYPE, RAW_HEADERS_CRLF and CUSTOM (by name). Text answers are wide and

@@ -103,7 +103,8 @@ int send(SOCKET s, const char* data, int length, int flags) {
   }
   int sent = 0;
   while (sent < length) {
-    ssize_t n = ::send(s, static_cast<const void*>(data + sent), static_cast<size_t>(length - sent), flags | MSG_NOSIGNAL);
+    ssize_t n =
+        ::send(s, static_cast<const void*>(data + sent), static_cast<size_t>(length - sent), flags | MSG_NOSIGNAL);
     if (n < 0) {
       if (errno == EINTR) continue;
       return FailWithErrno();
@@ -131,8 +132,7 @@ bool IsLoopbackName(const std::string& host) {
   static constexpr char kSuffix[] = ".localhost";
   constexpr size_t kSuffixLength = sizeof kSuffix - 1;
   if (strcasecmp(host.c_str(), "localhost") == 0) return true;
-  return host.size() > kSuffixLength &&
-         strcasecmp(host.c_str() + host.size() - kSuffixLength, kSuffix) == 0;
+  return host.size() > kSuffixLength && strcasecmp(host.c_str() + host.size() - kSuffixLength, kSuffix) == 0;
 }
 
 const hostent* GetHostByName(const char* name) {

@@ -54,8 +54,8 @@ bool DecodeStrict(std::string_view raw, UINT codePage, std::wstring& out) {
   int n = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()), nullptr, 0);
   if (n <= 0) return false;
   out.assign(static_cast<std::size_t>(n), L'\0');
-  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()), out.data(),
-                             n) == n;
+  return MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()), out.data(), n) ==
+         n;
 }
 
 struct Origin {
@@ -68,8 +68,8 @@ Origin OriginOf(zip_t* archive, zip_uint64_t index) {
   zip_uint8_t opsys = ZIP_OPSYS_DOS;
   zip_uint32_t attributes = 0;
   if (zip_file_get_external_attributes(archive, index, 0, &opsys, &attributes) != 0) return origin;
-  origin.windows = opsys == ZIP_OPSYS_DOS || opsys == ZIP_OPSYS_OS_2 || opsys == ZIP_OPSYS_WINDOWS_NTFS ||
-                   opsys == ZIP_OPSYS_VFAT;
+  origin.windows =
+      opsys == ZIP_OPSYS_DOS || opsys == ZIP_OPSYS_OS_2 || opsys == ZIP_OPSYS_WINDOWS_NTFS || opsys == ZIP_OPSYS_VFAT;
   origin.link = opsys == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
   return origin;
 }
@@ -81,7 +81,7 @@ std::string ArchiveError(zip_t* archive) { return zip_strerror(archive); }
 bool SplitEntryPath(std::wstring_view name, std::vector<std::wstring>& pieces, bool& isDirectory) {
   pieces.clear();
   isDirectory = !name.empty() && IsSeparator(name.back());
-  if (name.empty() || IsSeparator(name.front())) return false;  // absolute or UNC
+  if (name.empty() || IsSeparator(name.front())) return false;                      // absolute or UNC
   if (name.size() >= 2 && name[1] == L':' && IsAsciiLetter(name[0])) return false;  // drive
   std::wstring piece;
   auto flush = [&]() {
@@ -228,8 +228,8 @@ ZipStatus ZipArchive::ExtractEntry(int index, const std::wstring& folder, std::s
   if (bytesWritten_ + info.size > limits_.maxTotalBytes) {
     return Fail(ZipErrc::TooLarge, label + ": the archive unpacks to more than the limit");
   }
-  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0),
-                                                          zip_fclose);
+  std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> entry(
+      zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0), zip_fclose);
   if (!entry) return Fail(ZipErrc::Damaged, label + ": " + ArchiveError(archive_));
 
   std::string leaf = win32::ToSystemPath(pieces.back());

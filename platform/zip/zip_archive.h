@@ -23,14 +23,14 @@ namespace zipkit {
 
 enum class ZipErrc {
   Ok,
-  OpenFailed,    // the file is missing, unreadable or not an archive
-  NotOpen,       // no archive is open
-  NoSuchEntry,   // index out of range
-  UnsafeName,    // absolute, drive, "..", control character or empty name
-  Link,          // a symbolic-link entry
-  TooLarge,      // over the entry-count or byte limit
-  Damaged,       // unreadable data, CRC mismatch, unsupported method or encryption
-  WriteFailed,   // the file or a folder could not be created or written
+  OpenFailed,   // the file is missing, unreadable or not an archive
+  NotOpen,      // no archive is open
+  NoSuchEntry,  // index out of range
+  UnsafeName,   // absolute, drive, "..", control character or empty name
+  Link,         // a symbolic-link entry
+  TooLarge,     // over the entry-count or byte limit
+  Damaged,      // unreadable data, CRC mismatch, unsupported method or encryption
+  WriteFailed,  // the file or a folder could not be created or written
 };
 
 struct ZipStatus {
@@ -45,10 +45,10 @@ struct ZipLimits {
 };
 
 struct ZipEntryInfo {
-  std::wstring name;        // the stored path, decoded
+  std::wstring name;  // the stored path, decoded
   bool isDirectory = false;
   bool isLink = false;
-  std::uint64_t size = 0;   // uncompressed size as stored
+  std::uint64_t size = 0;  // uncompressed size as stored
 };
 
 class ZipArchive {
@@ -58,8 +58,8 @@ class ZipArchive {
   ZipArchive(const ZipArchive&) = delete;
   ZipArchive& operator=(const ZipArchive&) = delete;
 
-  ZipStatus Open(const std::wstring& path);       // read-only; closes an archive already open
-  ZipStatus OpenFromMemory(std::string bytes);     // the archive's bytes, kept by the object
+  ZipStatus Open(const std::wstring& path);     // read-only; closes an archive already open
+  ZipStatus OpenFromMemory(std::string bytes);  // the archive's bytes, kept by the object
   void Close();
   bool IsOpen() const { return archive_ != nullptr; }
 

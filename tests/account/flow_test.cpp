@@ -21,11 +21,11 @@
 
 namespace {
 
+using accounttest::AnswerNextBox;
 using accounttest::FindDialog;
 using accounttest::PumpUntil;
 using accounttest::RunSoon;
 using accounttest::Send;
-using accounttest::AnswerNextBox;
 using accounttest::W;
 
 class AccountFlow : public ::testing::Test {

@@ -22,7 +22,8 @@ TEST(Concurrency, HundredsOfRequestsCompleteOnceEach) {
   CHttpClient::SetStepTimeoutForTesting(std::chrono::milliseconds(300));
   // Every seventh folder request stalls and ends by its deadline.
   local.store.AddFault(FaultRule{RequestKind::kPutObject, 7, 1, FaultAction::kStall, {}});
-  for (int i = 14; i <= 400; i += 7) local.store.AddFault(FaultRule{RequestKind::kPutObject, i, 1, FaultAction::kStall, {}});
+  for (int i = 14; i <= 400; i += 7)
+    local.store.AddFault(FaultRule{RequestKind::kPutObject, i, 1, FaultAction::kStall, {}});
 
   constexpr int kRequests = 400;
   cloudtest::Recorder recorder;

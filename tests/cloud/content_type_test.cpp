@@ -34,7 +34,7 @@ TEST(ContentType, ExtensionsAreMatchedExactly) {
       {"x.mp4", "video/mpeg4"},
       {"x.txt", "text/plain"},
       {"x.exe", "application/x-msdownload"},
-      {"x.323", "text/h323"},         // the table's first row after the replaced ones
+      {"x.323", "text/h323"},          // the table's first row after the replaced ones
       {"x.x_b", "application/x-x_b"},  // and its last
   };
   for (const auto& c : cases) EXPECT_EQ(GetContentType(c.path), c.type) << c.path;

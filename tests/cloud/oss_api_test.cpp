@@ -39,18 +39,19 @@ class OssApiTest : public ::testing::Test {
   Listing List(const std::string& prefix, const std::string& delimiter, const std::string& maxKeys = "100") {
     auto promise = std::make_shared<std::promise<Listing>>();
     auto future = promise->get_future();
-    api.ListObjects(kBucket, prefix, delimiter, "", maxKeys, nullptr, [promise](int code, std::string text, void* data) {
-      Listing listing{code, std::move(text), data != nullptr, {}, {}, {}, 0};
-      if (auto* list = static_cast<objectList*>(data)) {
-        for (const auto& object : list->objects) {
-          listing.keys.push_back(object->key);
-          listing.sizes.push_back(object->size);
-        }
-        listing.prefixes = list->commonPrefixes;
-        listing.pages = list->pages;
-      }
-      promise->set_value(std::move(listing));
-    });
+    api.ListObjects(kBucket, prefix, delimiter, "", maxKeys, nullptr,
+                    [promise](int code, std::string text, void* data) {
+                      Listing listing{code, std::move(text), data != nullptr, {}, {}, {}, 0};
+                      if (auto* list = static_cast<objectList*>(data)) {
+                        for (const auto& object : list->objects) {
+                          listing.keys.push_back(object->key);
+                          listing.sizes.push_back(object->size);
+                        }
+                        listing.prefixes = list->commonPrefixes;
+                        listing.pages = list->pages;
+                      }
+                      promise->set_value(std::move(listing));
+                    });
     EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     return future.get();
   }
@@ -80,7 +81,8 @@ TEST_F(OssApiTest, PutObjectStoresTheFileUnderItsName) {
   qxtest::WriteFileBytes(dir / "a.txt", "hello world");
   // An empty object name takes the file name; the path's backslashes count as separators.
   const std::string windowsStylePath = (local.dir.path().string() + "\\dir\\a.txt");
-  const Reply reply = Call([&](OssResultCallback done) { api.PutObject(kBucket, windowsStylePath, "", std::move(done)); });
+  const Reply reply =
+      Call([&](OssResultCallback done) { api.PutObject(kBucket, windowsStylePath, "", std::move(done)); });
   EXPECT_EQ(reply.code, 200);
   EXPECT_EQ(reply.text, "\"5EB63BBBE01EEED093CB22BB8F5ACDC3\"");  // md5("hello world"), quoted
   ASSERT_TRUE(local.store.HasObject(kBucket, "a.txt"));
@@ -173,7 +175,9 @@ TEST_F(OssApiTest, ChineseAndAmpersandKeysRoundTrip) {
     EXPECT_EQ(listing.code, 200);
     EXPECT_EQ(listing.keys, (std::vector<std::string>{ampersand, chinese})) << charset;
   }
-  const Reply deleted = Call([&](OssResultCallback done) { api.DeleteObjects(kBucket, {chinese, ampersand}, std::move(done)); });
+  const Reply deleted = Call([&](OssResultCallback done) {
+    api.DeleteObjects(kBucket, {chinese, ampersand}, std::move(done));
+  });
   EXPECT_EQ(deleted.code, 200);
   EXPECT_TRUE(List(Ansi(L"资料/"), "/").keys.empty());
 }
@@ -215,7 +219,8 @@ TEST_F(OssApiTest, ListingFaults) {
 }
 
 TEST_F(OssApiTest, MultipartRequestsAndTheirDocuments) {
-  const Reply init = Call([&](OssResultCallback done) { api.InitMultipartUpload(kBucket, "big.bin", std::move(done)); });
+  const Reply init =
+      Call([&](OssResultCallback done) { api.InitMultipartUpload(kBucket, "big.bin", std::move(done)); });
   ASSERT_EQ(init.code, 200);
   ASSERT_FALSE(init.text.empty());
   const std::string path = (local.dir.path() / "parts.bin").string();

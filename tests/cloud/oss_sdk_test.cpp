@@ -76,13 +76,15 @@ TEST_F(OssSdkTest, StoredObjectsEqualTheFiles) {
     const std::string path = MakeFile(std::to_string(c.size) + ".bin", c.size);
     const auto results = Upload({{key, path}});
     ASSERT_TRUE(local.store.HasObject(kBucket, key)) << c.size;
-    EXPECT_EQ(cloudtest::Md5sumOf(local.store.PathOfObject(kBucket, key).string()), cloudtest::Md5sumOf(path)) << c.size;
+    EXPECT_EQ(cloudtest::Md5sumOf(local.store.PathOfObject(kBucket, key).string()), cloudtest::Md5sumOf(path))
+        << c.size;
     EXPECT_EQ(CountWith(results, 200, path), 1u) << c.size;
     EXPECT_EQ(CountWith(results, 1100), c.parts) << c.size;
     if (c.parts > 0) {
-      EXPECT_EQ(CountWith(results, 1000, Ansi(L" 同时io数：") + std::to_string(c.lanes) + Ansi(L" 文件分块数：") +
-                                             std::to_string(c.parts)),
-                1u)
+      EXPECT_EQ(
+          CountWith(results, 1000,
+                    Ansi(L" 同时io数：") + std::to_string(c.lanes) + Ansi(L" 文件分块数：") + std::to_string(c.parts)),
+          1u)
           << c.size;
     } else {
       EXPECT_EQ(CountWith(results, 1000, Ansi(L"端口0 正在上传：") + key), 1u) << c.size;
@@ -105,7 +107,12 @@ TEST_F(OssSdkTest, RetriesAsTheRulesSay) {
   } cases[] = {
       {"part fails 3 times", 3 * kMiB, {RequestKind::kUploadPart, 1, 3, FaultAction::kStatus500, {}}, true, 3, 0},
       {"part reset, then stalled", 2 * kMiB, {RequestKind::kUploadPart, 2, 2, FaultAction::kReset, {}}, true, 2, 0},
-      {"part stalls past the deadline", 2 * kMiB, {RequestKind::kUploadPart, 1, 1, FaultAction::kStall, {}}, true, 1, 0},
+      {"part stalls past the deadline",
+       2 * kMiB,
+       {RequestKind::kUploadPart, 1, 1, FaultAction::kStall, {}},
+       true,
+       1,
+       0},
       {"every part fails 4 times", kMiB + 1, {RequestKind::kUploadPart, 1, 8, FaultAction::kStatus500, {}}, true, 8, 0},
       {"initiation fails", 2 * kMiB, {RequestKind::kInitiateMultipart, 1, 1, FaultAction::kStatus403, {}}, true, 0, 0},
       {"completion fails", 2 * kMiB, {RequestKind::kCompleteMultipart, 1, 1, FaultAction::kStatus500, {}}, true, 0, 0},
@@ -130,7 +137,8 @@ TEST_F(OssSdkTest, RetriesAsTheRulesSay) {
     EXPECT_EQ(CountWith(results, 200, path), c.stored ? 1u : 0u) << c.name;
     EXPECT_EQ(CountWith(results, 200, "ok"), 1u) << c.name;
     if (c.fileFailures) {
-      EXPECT_EQ(CountWith(results, 1001, Ansi(L"文件：") + path + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!")), 1u);
+      EXPECT_EQ(CountWith(results, 1001, Ansi(L"文件：") + path + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!")),
+                1u);
     }
   }
   // Uploads that failed for good were aborted, so no parts stay behind.

@@ -65,17 +65,21 @@ TEST(Signature, CanonicalResourceKeepsOnlySignedSubResources) {
 TEST(Signature, GetRequestIsByteExact) {
   CHttp http("id1", "secret1");
   const std::string date = "Tue, 01 Dec 2026 08:00:00 GMT";
-  const std::string text = http.BuildRequest("GET", "bkt.localhost:9000", "/?max-keys=10&prefix=&delimiter=%2F",
-                                             "", 0, "", date);
+  const std::string text =
+      http.BuildRequest("GET", "bkt.localhost:9000", "/?max-keys=10&prefix=&delimiter=%2F", "", 0, "", date);
   const std::map<std::string, std::string> signed_ = {{"Content-Type", "application/octet-stream"}, {"Date", date}};
   const std::string signature = http.ComputeSignature("GET", "/bkt/", "", signed_);
   EXPECT_EQ(text,
             "GET /?max-keys=10&prefix=&delimiter=%2F HTTP/1.1\r\n"
-            "Authorization: OSS id1:" + signature + "\r\n"
-            "Content-Length: 0\r\n"
-            "Content-Type: application/octet-stream\r\n"
-            "Date: " + date + "\r\n"
-            "Host: bkt.localhost:9000\r\n\r\n");
+            "Authorization: OSS id1:" +
+                signature +
+                "\r\n"
+                "Content-Length: 0\r\n"
+                "Content-Type: application/octet-stream\r\n"
+                "Date: " +
+                date +
+                "\r\n"
+                "Host: bkt.localhost:9000\r\n\r\n");
   // The signed text has an empty Content-MD5 line.
   EXPECT_EQ(signature, devserver::oss::SignV1("secret1", "GET\n\napplication/octet-stream\n" + date + "\n/bkt/"));
 }
@@ -89,12 +93,18 @@ TEST(Signature, PutRequestCarriesLengthMd5AndType) {
       devserver::oss::SignV1("secret1", "PUT\n" + md5 + "\ntext/plain\n" + date + "\n/bkt/a.txt");
   EXPECT_EQ(text,
             "PUT /a.txt HTTP/1.1\r\n"
-            "Authorization: OSS id1:" + signature + "\r\n"
-            "Content-Length: 11\r\n"
-            "Content-Md5: " + md5 + "\r\n"
-            "Content-Type: text/plain\r\n"
-            "Date: " + date + "\r\n"
-            "Host: bkt.localhost\r\n\r\n");
+            "Authorization: OSS id1:" +
+                signature +
+                "\r\n"
+                "Content-Length: 11\r\n"
+                "Content-Md5: " +
+                md5 +
+                "\r\n"
+                "Content-Type: text/plain\r\n"
+                "Date: " +
+                date +
+                "\r\n"
+                "Host: bkt.localhost\r\n\r\n");
 }
 
 TEST(Signature, UrlPorts) {

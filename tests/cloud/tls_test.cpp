@@ -24,21 +24,22 @@ class TlsTest : public ::testing::Test {
     // The test's own authority, a certificate for "localhost" and one for another name, both
     // signed by it, and a self-signed "localhost" certificate no one trusts.
     ASSERT_EQ(RunQuiet("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=QxTestCA -keyout " + d +
-                  "/ca.key -out " + d + "/ca.pem"),
+                       "/ca.key -out " + d + "/ca.pem"),
               0);
     for (const std::string name : {"localhost", "wronghost.example"}) {
       ASSERT_EQ(RunQuiet("openssl req -newkey rsa:2048 -nodes -subj /CN=" + name + " -keyout " + d + "/" + name +
-                    ".key -out " + d + "/" + name + ".csr"),
+                         ".key -out " + d + "/" + name + ".csr"),
                 0);
       std::FILE* ext = std::fopen((d + "/" + name + ".ext").c_str(), "w");
       std::fprintf(ext, "subjectAltName=DNS:%s\n", name.c_str());
       std::fclose(ext);
       ASSERT_EQ(RunQuiet("openssl x509 -req -days 2 -in " + d + "/" + name + ".csr -CA " + d + "/ca.pem -CAkey " + d +
-                    "/ca.key -CAcreateserial -extfile " + d + "/" + name + ".ext -out " + d + "/" + name + ".pem"),
+                         "/ca.key -CAcreateserial -extfile " + d + "/" + name + ".ext -out " + d + "/" + name + ".pem"),
                 0);
     }
     ASSERT_EQ(RunQuiet("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost -addext "
-                  "subjectAltName=DNS:localhost -keyout " + d + "/self.key -out " + d + "/self.pem"),
+                       "subjectAltName=DNS:localhost -keyout " +
+                       d + "/self.key -out " + d + "/self.pem"),
               0);
     cloud::SetOssCaFile(d + "/ca.pem");
   }
@@ -68,8 +69,7 @@ class TlsTest : public ::testing::Test {
     for (int i = 0; i < 200; ++i) {
       boost::asio::ip::tcp::socket socket(context);
       boost::system::error_code error;
-      socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(port))},
-                     error);
+      socket.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(port))}, error);
       if (!error) break;
       usleep(20000);
     }
@@ -87,9 +87,10 @@ class TlsTest : public ::testing::Test {
   std::string Fetch(const std::string& host, const std::string& port) {
     auto promise = std::make_shared<std::promise<std::string>>();
     auto future = promise->get_future();
-    auto client = std::make_shared<CHttpClient>(GetIoService()->GetService(),
-                                                [promise](CHttpClient*, std::unique_ptr<char[]> body, std::string text,
-                                                          int) { promise->set_value(body ? "OK " + text : text); });
+    auto client = std::make_shared<CHttpClient>(
+        GetIoService()->GetService(), [promise](CHttpClient*, std::unique_ptr<char[]> body, std::string text, int) {
+          promise->set_value(body ? "OK " + text : text);
+        });
     client->Start(1, host, port, "GET / HTTP/1.0\r\nHost: " + host + "\r\n\r\n");
     EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     return future.get();

@@ -45,8 +45,13 @@ std::string BufferText(const std::string& bytes) {
 
 TEST(Base64, Rfc4648Vectors) {
   const std::pair<const char*, const char*> cases[] = {
-      {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-      {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+      {"", ""},
+      {"f", "Zg=="},
+      {"fo", "Zm8="},
+      {"foo", "Zm9v"},
+      {"foob", "Zm9vYg=="},
+      {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"},
   };
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(encoded, Base64Encode(plain)) << plain;
@@ -136,8 +141,7 @@ std::string CFormatUtc(std::time_t t) {
   std::tm tm{};
   gmtime_r(&t, &tm);
   static const char* days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   char text[64];
   std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", days[tm.tm_wday], tm.tm_mday,
                 months[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
@@ -160,11 +164,12 @@ TEST(GetGmtDateText, ImfFixdateWhateverTheGlobalLocale) {
 }
 
 TEST(AnsiUtf8, AnsiAndUtf8RoundTrip) {
-  const std::string gbk = "\xD6\xD0\xCE\xC4 ok";            // "中文 ok" in GBK
-  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 ok";   // the same in UTF-8
+  const std::string gbk = "\xD6\xD0\xCE\xC4 ok";           // "中文 ok" in GBK
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87 ok";  // the same in UTF-8
   EXPECT_EQ(utf8, AnsiToUtf8(gbk));
   EXPECT_EQ(gbk, Utf8ToAnsi(utf8));
-  EXPECT_EQ("a?b", Utf8ToAnsi("a\xF0\x9F\x98\x80" "b"));    // an emoji has no GBK form
+  EXPECT_EQ("a?b", Utf8ToAnsi("a\xF0\x9F\x98\x80"
+                              "b"));  // an emoji has no GBK form
   EXPECT_EQ("", AnsiToUtf8(""));
 }
 
@@ -186,11 +191,8 @@ TEST(ReplaceAll, ScansOnAfterEachInsertion) {
   const struct {
     const char *text, *from, *to, *expected;
   } cases[] = {
-      {"a\\b\\c", "\\", "/", "a/b/c"},
-      {"aaa", "a", "aa", "aaaaaa"},  // the new text holds the old one: no endless loop
-      {"abc", "", "x", "abc"},
-      {"abab", "ab", "", ""},
-      {"xyz", "q", "r", "xyz"},
+      {"a\\b\\c", "\\", "/", "a/b/c"}, {"aaa", "a", "aa", "aaaaaa"},  // the new text holds the old one: no endless loop
+      {"abc", "", "x", "abc"},         {"abab", "ab", "", ""},       {"xyz", "q", "r", "xyz"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.expected, ReplaceAll(c.text, c.from, c.to)) << c.text;
 }
@@ -199,7 +201,7 @@ TEST(NarrowFileHelpers, ExistenceAndLength) {
   qxtest::TempDir dir;
   std::string folder = dir.path().string();
   qxtest::WriteFileBytes(dir.path() / "\xE4\xB8\xAD.bin", "12345");  // "中.bin" on disk (UTF-8)
-  std::string ansiPath = folder + "\\\xD6\xD0.bin";                // the same path in GBK, backslashed
+  std::string ansiPath = folder + "\\\xD6\xD0.bin";                  // the same path in GBK, backslashed
 
   EXPECT_TRUE(FileExists(ansiPath));
   EXPECT_EQ(5, GetFileLength(ansiPath));
@@ -220,7 +222,7 @@ TEST(NarrowFileHelpers, ReadFileBytesReturnsWhatWasRead) {
   } cases[] = {
       {0, 0, 10, "0123456789"},  // length 0: the whole file
       {2, 3, 3, "234"},
-      {8, 5, 2, "89"},           // the file ends early: the real count, the rest zero
+      {8, 5, 2, "89"},  // the file ends early: the real count, the rest zero
       {20, 4, 0, ""},
   };
   for (const auto& c : cases) {

@@ -56,8 +56,12 @@ TEST(TextFiles, Utf16WithMarkOtherwiseGbk) {
   std::filesystem::path utf16 = dir.path() / "utf16.txt";
   std::filesystem::path gbk = dir.path() / "gbk.txt";
   std::filesystem::path empty = dir.path() / "empty.txt";
-  qxtest::WriteFileBytes(utf16, std::string("\xFF\xFE\x2D\x4E\x87\x65" "a\0", 8));  // 中文a
-  qxtest::WriteFileBytes(gbk, "\xD6\xD0\xCE\xC4" "a");
+  qxtest::WriteFileBytes(utf16, std::string("\xFF\xFE\x2D\x4E\x87\x65"
+                                            "a\0",
+                                            8));  // 中文a
+  qxtest::WriteFileBytes(gbk,
+                         "\xD6\xD0\xCE\xC4"
+                         "a");
   qxtest::WriteFileBytes(empty, "");
 
   CString text;

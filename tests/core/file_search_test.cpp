@@ -50,7 +50,8 @@ TEST(FileSearch, FindsNestedFilesAndRecordsEveryFolder) {
   qxtest::WriteFileBytes(root / ".hidden" / "d.txt", "d");  // dot-folders are not entered
 
   Found all = SearchTree(root, {L"."});
-  EXPECT_EQ(all.files, (std::multiset<std::wstring>{L"\\a.txt", L"\\Makefile", L"\\sub\\b.exe", L"\\sub\\deep\\c.txt"}));
+  EXPECT_EQ(all.files,
+            (std::multiset<std::wstring>{L"\\a.txt", L"\\Makefile", L"\\sub\\b.exe", L"\\sub\\deep\\c.txt"}));
   EXPECT_EQ(all.folders, (std::set<std::wstring>{L"\\sub", L"\\sub\\deep", L"\\empty"}));
 
   Found unrecorded = SearchTree(root, {L"."}, false);

@@ -31,10 +31,10 @@ TEST(SplitString, PiecesBetweenSeparators) {
     std::vector<std::wstring> pieces;
   };
   const Case cases[] = {
-      {L"a,,b,", L",", {L"a", L"", L"b"}},     // empty middle piece, no empty last piece
-      {L"", L",", {L""}},                      // one empty piece
-      {L"abc", L",", {L"abc"}},                // no separator: the whole text
-      {L",a", L",", {L"", L"a"}},              // leading separator: empty first piece
+      {L"a,,b,", L",", {L"a", L"", L"b"}},  // empty middle piece, no empty last piece
+      {L"", L",", {L""}},                   // one empty piece
+      {L"abc", L",", {L"abc"}},             // no separator: the whole text
+      {L",a", L",", {L"", L"a"}},           // leading separator: empty first piece
       {L"5|7|9", L"|", {L"5", L"7", L"9"}},
       {L"1##|||##x##|||##y", L"##|||##", {L"1", L"x", L"y"}},  // a separator of several characters
   };
@@ -79,9 +79,7 @@ TEST(FormatSpeed, SwitchesToMegabytesAbove1000KilobytesPerSecond) {
       {1025024, 1000, L"1.0 M/S"},     // 1001 KB/s
       {512, 500, L"1.0 K/S"},          // under a second
       {1024, 0, L"100.0 K/S"},         // no time counts as 10 ms
-      {1024, -5, L"100.0 K/S"},
-      {0, 1000, L"0.0 K/S"},
-      {10LL * 1024 * 1024 * 1024, 1000, L"10240.0 M/S"},
+      {1024, -5, L"100.0 K/S"},       {0, 1000, L"0.0 K/S"}, {10LL * 1024 * 1024 * 1024, 1000, L"10240.0 M/S"},
   };
   for (const Case& c : cases) {
     CString text;

@@ -15,7 +15,9 @@
 
 namespace {
 
-std::filesystem::path Fixture(const char* name) { return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name; }
+std::filesystem::path Fixture(const char* name) {
+  return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name;
+}
 
 std::string RunCommand(const std::string& command) {
   std::string out;
@@ -86,7 +88,7 @@ TEST_F(IconCacheTest, APngImageIsKeptWhole) {
   const auto images = win32::ParseIcoFile(win32::ByteView(source));
   ASSERT_TRUE(images);
   EXPECT_EQ(ico.substr(22), std::string((*images)[1].bytes.AsString()));  // not altered
-  EXPECT_EQ(ico[6], 64);  // the picture's own size, not half of it
+  EXPECT_EQ(ico[6], 64);                                                  // the picture's own size, not half of it
   EXPECT_EQ(ico[7], 64);
   EXPECT_EQ(RunCommand("icotool -l '" + ico_.string() + "' 2>&1"),
             "--icon --index=1 --width=64 --height=64 --bit-depth=32 --palette-size=0\n");
@@ -102,7 +104,7 @@ TEST_F(IconCacheTest, FailuresGiveTheirCodeAndLeaveNoFile) {
       {"icon_wide.exe", kIconNoUsableImage},                // 1200 pixels wide
       {"icon_missing.exe", ERROR_RESOURCE_NAME_NOT_FOUND},  // names an image it lacks
       {"no_resources.exe", ERROR_RESOURCE_DATA_NOT_FOUND},
-      {"ver_notrans.exe", ERROR_RESOURCE_TYPE_NOT_FOUND},   // resources, but no icon group
+      {"ver_notrans.exe", ERROR_RESOURCE_TYPE_NOT_FOUND},  // resources, but no icon group
       {"missing.exe", ERROR_FILE_NOT_FOUND},
   };
   for (const Case& c : cases) {
@@ -113,9 +115,9 @@ TEST_F(IconCacheTest, FailuresGiveTheirCodeAndLeaveNoFile) {
   // A file that is no PE image at all.
   qxtest::WriteFileBytes(dir_.path() / "text.exe", "MZ but nothing more");
   CIconGroupNames names;
-  EXPECT_EQ(ExtractIconToFile(CString((dir_.path() / "text.exe").wstring().c_str()), names,
-                              CString(ico_.wstring().c_str())),
-            static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
+  EXPECT_EQ(
+      ExtractIconToFile(CString((dir_.path() / "text.exe").wstring().c_str()), names, CString(ico_.wstring().c_str())),
+      static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 
 TEST_F(IconCacheTest, AFailedExtractionKeepsAnOlderIconWhole) {
@@ -137,13 +139,12 @@ TEST(IcoHeader, FieldsFollowTheImageHeader) {
     unsigned char widthByte, heightByte, colourCount;
   };
   const Case cases[] = {
-      {false, 16, 32, 1, 1, 16, 16, 2},   // monochrome: 2 colours
-      {false, 32, 64, 1, 4, 32, 32, 16},  // 16 colours
-      {false, 32, 64, 2, 2, 32, 32, 16},  // planes times bits per pixel decides
-      {false, 48, 96, 1, 8, 48, 48, 0},   // 256 colours are written as 0
-      {false, 48, 96, 1, 32, 48, 48, 0},
-      {false, 256, 512, 1, 32, 0, 0, 0},  // 256 pixels do not fit the byte
-      {true, 64, 64, 1, 32, 64, 64, 0},   // a PNG's height is the picture's own
+      {false, 16, 32, 1, 1, 16, 16, 2},                                      // monochrome: 2 colours
+      {false, 32, 64, 1, 4, 32, 32, 16},                                     // 16 colours
+      {false, 32, 64, 2, 2, 32, 32, 16},                                     // planes times bits per pixel decides
+      {false, 48, 96, 1, 8, 48, 48, 0},                                      // 256 colours are written as 0
+      {false, 48, 96, 1, 32, 48, 48, 0}, {false, 256, 512, 1, 32, 0, 0, 0},  // 256 pixels do not fit the byte
+      {true, 64, 64, 1, 32, 64, 64, 0},                                      // a PNG's height is the picture's own
   };
   for (const Case& c : cases) {
     IconImageInfo info;
@@ -154,10 +155,28 @@ TEST(IcoHeader, FieldsFollowTheImageHeader) {
     info.bitCount = c.bitCount;
     const std::string header = WriteIcoHeader(info, 0x12345);
     ASSERT_EQ(header.size(), 22u);
-    const unsigned char expected[22] = {0, 0, 1, 0, 1, 0, c.widthByte, c.heightByte, c.colourCount, 0,
-                                        static_cast<unsigned char>(c.planes), 0,
-                                        static_cast<unsigned char>(c.bitCount), 0, 0x45, 0x23, 0x01, 0,
-                                        22, 0, 0, 0};
+    const unsigned char expected[22] = {0,
+                                        0,
+                                        1,
+                                        0,
+                                        1,
+                                        0,
+                                        c.widthByte,
+                                        c.heightByte,
+                                        c.colourCount,
+                                        0,
+                                        static_cast<unsigned char>(c.planes),
+                                        0,
+                                        static_cast<unsigned char>(c.bitCount),
+                                        0,
+                                        0x45,
+                                        0x23,
+                                        0x01,
+                                        0,
+                                        22,
+                                        0,
+                                        0,
+                                        0};
     EXPECT_EQ(std::memcmp(header.data(), expected, sizeof expected), 0)
         << c.width << "x" << c.storedHeight << " planes " << c.planes << " bpp " << c.bitCount;
   }

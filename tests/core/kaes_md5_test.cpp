@@ -45,8 +45,9 @@ std::string Decrypt(KAES& aes, const std::string& block) {
 
 // AES-ECB without padding from OpenSSL, the reference for whole-block input.
 std::string OpenSslEcb(const std::string& key, const std::string& plain) {
-  const EVP_CIPHER* cipher = key.size() == 16 ? EVP_aes_128_ecb() : key.size() == 24 ? EVP_aes_192_ecb()
-                                                                                    : EVP_aes_256_ecb();
+  const EVP_CIPHER* cipher = key.size() == 16   ? EVP_aes_128_ecb()
+                             : key.size() == 24 ? EVP_aes_192_ecb()
+                                                : EVP_aes_256_ecb();
   std::unique_ptr<EVP_CIPHER_CTX, void (*)(EVP_CIPHER_CTX*)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
   EXPECT_EQ(1, EVP_EncryptInit_ex(ctx.get(), cipher, nullptr, U(key), nullptr));
   EVP_CIPHER_CTX_set_padding(ctx.get(), 0);
@@ -159,11 +160,11 @@ TEST(KAESText, DecipheringQuirks) {
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
   const std::pair<std::string, const char*> cases[] = {
-      {"0000000", "<fail>"},                      // shorter than the prefix
-      {"00000000", ""},                           // the prefix alone
-      {lower, "secret text!"},                    // lower-case digits are read too
-      {text + "A", "secret text!"},               // an odd last digit is ignored
-      {text + "0011", "secret text!"},            // a trailing part shorter than a block is ignored
+      {"0000000", "<fail>"},                          // shorter than the prefix
+      {"00000000", ""},                               // the prefix alone
+      {lower, "secret text!"},                        // lower-case digits are read too
+      {text + "A", "secret text!"},                   // an odd last digit is ignored
+      {text + "0011", "secret text!"},                // a trailing part shorter than a block is ignored
       {"ffffffff" + text.substr(8), "secret text!"},  // the prefix is not read
   };
   for (const auto& [cipher, expected] : cases) EXPECT_EQ(expected, DecryptText(kKey16, cipher)) << cipher;

@@ -16,7 +16,8 @@ namespace {
 using coretest::DataFolders;
 
 // Date and time fields carry no leading zeros: "2027.1.5 3:4:5...".
-const char kStamp[] = R"([12]\d{3}\.([1-9]|1[0-2])\.([1-9]|[12]\d|3[01]) (\d|1\d|2[0-3]):(\d|[1-5]\d):(\d|[1-5]\d)\.\.\.)";
+const char kStamp[] =
+    R"([12]\d{3}\.([1-9]|1[0-2])\.([1-9]|[12]\d|3[01]) (\d|1\d|2[0-3]):(\d|[1-5]\d):(\d|[1-5]\d)\.\.\.)";
 
 std::vector<std::string> Lines(const std::string& bytes) {
   std::vector<std::string> lines;

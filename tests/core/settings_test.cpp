@@ -26,7 +26,7 @@ TEST(UnreadNewsList, RemovingIds) {
   };
   const Case cases[] = {
       {"UnReadNewID=5|7|9", 7, L"5|9"},
-      {"UnReadNewID=7", 7, L""},        // the only id: an empty value
+      {"UnReadNewID=7", 7, L""},           // the only id: an empty value
       {"UnReadNewID=5|7|9", 8, L"5|7|9"},  // not listed: written back unchanged
       {"UnReadNewID=4", 7, L"4"},
       {"UnReadNewID=7|7|3", 7, L"3"},
@@ -151,8 +151,8 @@ TEST(SystemIni, PushNewsIdIsZeroUnlessPositive) {
     const char* stored;
     int id;
   };
-  const Case cases[] = {{"PushNewID=31", 31}, {"PushNewID=-4", 0}, {"PushNewID=0", 0},
-                        {"PushNewID=abc", 0}, {"", 0},             {"PushNewID=12x", 12}};
+  const Case cases[] = {{"PushNewID=31", 31}, {"PushNewID=-4", 0}, {"PushNewID=0", 0}, {"PushNewID=abc", 0}, {"", 0},
+                        {"PushNewID=12x", 12}};
   for (const Case& c : cases) {
     DataFolders folders;
     qxtest::WriteFileBytes(folders.SystemIni(), std::string("[News]\r\n") + c.stored + "\r\n");
@@ -171,8 +171,8 @@ TEST(SystemIni, NumberReadersTakeTheLeadingNumber) {
     bool closeToTray;
   };
   const Case cases[] = {
-      {"1", 1, true}, {"0", 0, false},     {"7", 7, true}, {"12x", 12, true},
-      {"abc", 0, false}, {"", 0, false}, {"-1", -1, true}, {nullptr, 0, false},
+      {"1", 1, true},    {"0", 0, false}, {"7", 7, true},   {"12x", 12, true},
+      {"abc", 0, false}, {"", 0, false},  {"-1", -1, true}, {nullptr, 0, false},
   };
   for (const Case& c : cases) {
     DataFolders folders;
@@ -201,10 +201,14 @@ TEST(SystemIni, AutoLoginOnlyForExactlyOne) {
     bool on;
   };
   const Case cases[] = {
-      {"AutoLogin=1", true},    {"AutoLogin=\" 1\"", false},  // the quotes keep the blank
-      {"AutoLogin= 1", true},   // blanks around a value are trimmed by the profile functions
-      {"AutoLogin=true", false}, {"AutoLogin=01", false},      {"AutoLogin=0", false},
-      {"AutoLogin=", false},     {"", false},
+      {"AutoLogin=1", true},
+      {"AutoLogin=\" 1\"", false},  // the quotes keep the blank
+      {"AutoLogin= 1", true},       // blanks around a value are trimmed by the profile functions
+      {"AutoLogin=true", false},
+      {"AutoLogin=01", false},
+      {"AutoLogin=0", false},
+      {"AutoLogin=", false},
+      {"", false},
   };
   for (const Case& c : cases) {
     DataFolders folders;
@@ -219,7 +223,12 @@ TEST(MsgsIni, IntervalsAreSecondsInMilliseconds) {
     int milliseconds;
   };
   const Case cases[] = {
-      {"30", 30000}, {nullptr, 0}, {"12abc", 12000}, {"abc", 0}, {"-5", 0}, {"", 0},
+      {"30", 30000},
+      {nullptr, 0},
+      {"12abc", 12000},
+      {"abc", 0},
+      {"-5", 0},
+      {"", 0},
       {"99999999999", 2147483000},  // capped, never an overflow
   };
   for (const Case& c : cases) {

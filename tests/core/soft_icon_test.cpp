@@ -15,7 +15,9 @@
 
 namespace {
 
-std::filesystem::path Fixture(const char* name) { return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name; }
+std::filesystem::path Fixture(const char* name) {
+  return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name;
+}
 
 std::u16string U16(const std::filesystem::path& p) {
   const std::string s = p.string();
@@ -96,8 +98,8 @@ TEST_F(SoftIconTest, AFileThatLoadsAsAShortcutIsOneWhateverItsName) {
   // The target is a Windows path that does not exist here, so only the stored icon location
   // can give an icon.
   const qxtest::LnkSpec link = ElsewhereWithIcon(Fixture("icon_named.exe"));
-  qxtest::WriteFileBytes(work_.path() / "Menu.desktop.bak", "[Desktop Entry]\nExec=/bin/true\nIcon=" +
-                                                               Fixture("png.ico").string() + "\n");
+  qxtest::WriteFileBytes(work_.path() / "Menu.desktop.bak",
+                         "[Desktop Entry]\nExec=/bin/true\nIcon=" + Fixture("png.ico").string() + "\n");
   struct Case {
     CString path;
     const wchar_t* iconName;

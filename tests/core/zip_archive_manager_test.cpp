@@ -90,8 +90,8 @@ TEST_F(UnzipAllTest, UnpacksInfoZipArchiveIntoANewFolder) {
 
 TEST_F(UnzipAllTest, ReplacesFilesOfTheSameNameAndKeepsTheOthers) {
   fs::path target = MakeOldFolder();
-  qxtest::WriteFileBytes(work_ / "tool.zip",
-                         rawzip::Make({rawzip::File("tool.exe", "new program"), rawzip::File("data/b.dat", "new data")}));
+  qxtest::WriteFileBytes(work_ / "tool.zip", rawzip::Make({rawzip::File("tool.exe", "new program"),
+                                                           rawzip::File("data/b.dat", "new data")}));
   EXPECT_EQ(1, Unzip(work_ / "tool.zip", target));
   EXPECT_EQ((std::map<std::string, std::string>{{"tool.exe", "new program"},
                                                 {"settings.ini", "user settings"},
@@ -113,14 +113,14 @@ TEST_F(UnzipAllTest, FailedUnpackingLeavesTheOldFolderWhole) {
 
   std::string whole = qxtest::ReadFileBytes(work_ / "damaged.zip");
   qxtest::WriteFileBytes(work_ / "truncated.zip", whole.substr(0, whole.size() / 2));
-  qxtest::WriteFileBytes(work_ / "hostile.zip", rawzip::Make({rawzip::File("tool.exe", "evil"),
-                                                              rawzip::File("..\\..\\escaped.txt", "evil")}));
-  qxtest::WriteFileBytes(work_ / "link.zip", rawzip::Make({rawzip::File("tool.exe", "evil"),
-                                                           rawzip::UnixLink("data", "/tmp")}));
+  qxtest::WriteFileBytes(work_ / "hostile.zip",
+                         rawzip::Make({rawzip::File("tool.exe", "evil"), rawzip::File("..\\..\\escaped.txt", "evil")}));
+  qxtest::WriteFileBytes(work_ / "link.zip",
+                         rawzip::Make({rawzip::File("tool.exe", "evil"), rawzip::UnixLink("data", "/tmp")}));
   qxtest::WriteFileBytes(work_ / "clash.zip", rawzip::Make({rawzip::File("data", "a file where a folder is")}));
 
-  for (const char* archive : {"damaged.zip", "truncated.zip", "hostile.zip", "link.zip", "clash.zip",
-                              "missing.zip", "src"}) {
+  for (const char* archive :
+       {"damaged.zip", "truncated.zip", "hostile.zip", "link.zip", "clash.zip", "missing.zip", "src"}) {
     fs::path target = MakeOldFolder();
     auto before = Snapshot(work_);
     EXPECT_EQ(0, Unzip(work_ / archive, target)) << archive;

@@ -7,11 +7,11 @@
 namespace devtest {
 
 struct CurlResult {
-  int exitCode = -1;        // curl's exit status (0 = transfer complete)
-  std::string out;          // what -w wrote (curl's stdout)
-  std::string err;          // curl's stderr (-v output)
-  std::string headers;      // the response header block(s) (-D)
-  std::string body;         // the response body (-o)
+  int exitCode = -1;    // curl's exit status (0 = transfer complete)
+  std::string out;      // what -w wrote (curl's stdout)
+  std::string err;      // curl's stderr (-v output)
+  std::string headers;  // the response header block(s) (-D)
+  std::string body;     // the response body (-o)
 };
 
 // curl -s -S -o <body> -D <headers> <args...>

@@ -113,7 +113,8 @@ TEST_F(DevServerTest, RepliesAreGbkBytes) {
 TEST_F(DevServerTest, MalformedRequestsAreRefused) {
   struct Case {
     const char* query;
-  } cases[] = {{""}, {"json=%%%"}, {"json=e30="}, {"json=bm90IGpzb24K"}};  // no json, bad Base64, "{}" without LF, "not json\n"
+  } cases[] = {
+      {""}, {"json=%%%"}, {"json=e30="}, {"json=bm90IGpzb24K"}};  // no json, bad Base64, "{}" without LF, "not json\n"
   for (const auto& c : cases) {
     const auto r = RunCurl({server_->EndpointUrl() + "?" + c.query});
     ASSERT_EQ(r.exitCode, 0) << c.query;
@@ -229,7 +230,8 @@ TEST_F(DevServerTest, RegisterActivateLogIn) {
   ASSERT_FALSE(code.empty());
   const auto bad = RunCurl({"-w", "%{http_code}", server_->BaseUrl() + "/QXBOX/Activate?user=" + user + "&code=0"});
   EXPECT_EQ(bad.out, "400");
-  const auto link = RunCurl({"-w", "%{http_code}", server_->BaseUrl() + "/QXBOX/Activate?user=" + user + "&code=" + code});
+  const auto link =
+      RunCurl({"-w", "%{http_code}", server_->BaseUrl() + "/QXBOX/Activate?user=" + user + "&code=" + code});
   EXPECT_EQ(link.out, "200");
 
   EXPECT_EQ(Call(Login(user, "wrong"))["data"]["status"].asInt(), 2);
@@ -317,8 +319,9 @@ TEST_F(DevServerTest, CloudSpaceBookings) {
 
 TEST_F(DevServerTest, QqLogInThroughTheStandInPages) {
   const std::string callback = server_->BaseUrl() + "/QXBOX/QQCallback";
-  const auto r = RunCurl({"-L", server_->BaseUrl() + "/oauth2.0/authorize?response_type=code&client_id=1&redirect_uri=" +
-                                    callback + "&code=get_user_info"});
+  const auto r = RunCurl({"-L", server_->BaseUrl() +
+                                    "/oauth2.0/authorize?response_type=code&client_id=1&redirect_uri=" + callback +
+                                    "&code=get_user_info"});
   ASSERT_EQ(r.exitCode, 0);
   const auto hidden = r.body.find("display:none");
   ASSERT_NE(hidden, std::string::npos);
@@ -377,17 +380,17 @@ TEST_F(DevServerTest, DownloadHostServesRangesAndKeepsTheConnection) {
 
 TEST_F(DevServerTest, BucketHostsGoToTheObjectStore) {
   ASSERT_NE(server_->objectStore(), nullptr);
-  const auto r = RunCurl({"-H", "Host: " + server_->storageAccount().bucket + ".localhost:" +
-                                    std::to_string(server_->port()),
-                          "-w", "%{http_code}", server_->BaseUrl() + "/u10001/nothing.txt"});
+  const auto r =
+      RunCurl({"-H", "Host: " + server_->storageAccount().bucket + ".localhost:" + std::to_string(server_->port()),
+               "-w", "%{http_code}", server_->BaseUrl() + "/u10001/nothing.txt"});
   EXPECT_NE(r.out, "200");
   EXPECT_NE(r.body.find("<Error>"), std::string::npos) << r.body;
   // Two HEADs of a missing key on one connection: the first answer carries no body that the
   // second could be mistaken for.
   const std::string url = server_->BaseUrl() + "/u10001/nothing.txt";
-  const auto heads = RunCurl({"-I", "-H",
-                              "Host: " + server_->storageAccount().bucket + ".localhost:" + std::to_string(server_->port()),
-                              "-w", "%{http_code}:%{size_download};%{num_connects} ", url, "-o", "/dev/null", url});
+  const auto heads = RunCurl(
+      {"-I", "-H", "Host: " + server_->storageAccount().bucket + ".localhost:" + std::to_string(server_->port()), "-w",
+       "%{http_code}:%{size_download};%{num_connects} ", url, "-o", "/dev/null", url});
   EXPECT_EQ(heads.exitCode, 0) << heads.err;
   EXPECT_EQ(heads.out, "404:0;1 404:0;0 ");
 }
@@ -424,7 +427,8 @@ TEST_F(DevServerTest, FaultSwitches) {
        0,
        [](const devtest::CurlResult& r) {
          const auto v = devserver::ParseJson(r.body);
-         return v && (*v)["status"].isNumeric() && (*v)["data"][0]["name"].isNumeric() && (*v)["data"][0]["id"].isString();
+         return v && (*v)["status"].isNumeric() && (*v)["data"][0]["name"].isNumeric() &&
+                (*v)["data"][0]["id"].isString();
        }},
       {"404",
        FaultKind::kStatus404,
@@ -573,8 +577,8 @@ TEST_F(DevServerTest, StopEndsStalledConnections) {
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    execlp("curl", "curl", "-s", "-o", "/dev/null", (server_->BaseUrl() + "/auto_updata/SoftUpdateConfigFile.xml").c_str(),
-           static_cast<char*>(nullptr));
+    execlp("curl", "curl", "-s", "-o", "/dev/null",
+           (server_->BaseUrl() + "/auto_updata/SoftUpdateConfigFile.xml").c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   while (server_->Requests().empty()) usleep(10 * 1000);
@@ -596,8 +600,8 @@ TEST(DevServerProgram, PrintsItsAddressFirstAndServes) {
     close(out[0]);
     close(out[1]);
     const std::string data = kData.string();
-    execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.c_str(), "--fault",
-          "getnews=500:0:1", static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), "--port", "0", "--data", data.c_str(), "--fault", "getnews=500:0:1",
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   close(out[1]);

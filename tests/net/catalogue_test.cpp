@@ -19,8 +19,8 @@ CString W(const std::string& utf8) { return CString(win32::Utf8ToWide(utf8).c_st
 std::string Entry(int id, const std::string& name, const std::string& url = "\"http://h/x.exe\"") {
   return "{\"name\":\"" + name + "\",\"id\":" + std::to_string(id) +
          ",\"showname\":\"s\",\"ico\":\"i.png\",\"icourl\":\"http://h/i.png\",\"downcount\":3,"
-         "\"updatetime\":\"2026-01-01\",\"size\":\"1M\",\"ver\":\"1.0\",\"url\":" + url +
-         ",\"softinfourl\":\"\",\"summary\":\"一行说明\",\"cateid\":1,\"seccateid\":11}";
+         "\"updatetime\":\"2026-01-01\",\"size\":\"1M\",\"ver\":\"1.0\",\"url\":" +
+         url + ",\"softinfourl\":\"\",\"summary\":\"一行说明\",\"cateid\":1,\"seccateid\":11}";
 }
 
 class Catalogue : public ::testing::Test {
@@ -44,9 +44,12 @@ TEST_F(Catalogue, CategoryListIsTakenUpToTheFirstMalformedElement) {
     int result;
     int firstLevels;
   } cases[] = {
-      {"two categories", R"({"data":[{"Name":"A","Id":1,"SecCategory":[{"Name":"a","Id":11}]},{"Name":"B","Id":2,"SecCategory":[]}]})", 1, 2},
+      {"two categories",
+       R"({"data":[{"Name":"A","Id":1,"SecCategory":[{"Name":"a","Id":11}]},{"Name":"B","Id":2,"SecCategory":[]}]})", 1,
+       2},
       {"quoted id in the second category's child",
-       R"({"data":[{"Name":"A","Id":1,"SecCategory":[{"Name":"a","Id":11}]},{"Name":"B","Id":2,"SecCategory":[{"Name":"b","Id":"7"}]}]})", 0, 1},
+       R"({"data":[{"Name":"A","Id":1,"SecCategory":[{"Name":"a","Id":11}]},{"Name":"B","Id":2,"SecCategory":[{"Name":"b","Id":"7"}]}]})",
+       0, 1},
       {"real id", R"({"data":[{"Name":"A","Id":1.0,"SecCategory":[]}]})", 0, 0},
       {"null name", R"({"data":[{"Name":null,"Id":1,"SecCategory":[]}]})", 0, 0},
       {"boolean id", R"({"data":[{"Name":"A","Id":true,"SecCategory":[]}]})", 0, 0},
@@ -62,10 +65,15 @@ TEST_F(Catalogue, CategoryListIsTakenUpToTheFirstMalformedElement) {
 }
 
 TEST_F(Catalogue, CategoryEntriesComeFromThePairsCacheFileAndStopAtAWrongType) {
-  Cache("AllSoftListInfo_1_11.xml", "{\"data\":[" + Entry(7, "甲") + "," + Entry(8, "乙", "null") + "," + Entry(9, "丙") + "]}");
+  Cache("AllSoftListInfo_1_11.xml",
+        "{\"data\":[" + Entry(7, "甲") + "," + Entry(8, "乙", "null") + "," + Entry(9, "丙") + "]}");
   Cache("AllSoftListInfo_1_12.xml", "{\"data\":[]}");
   CQXCategorysList list;
-  EXPECT_EQ(list.LoadCategoryList(nullptr, W(R"({"data":[{"Name":"办公","Id":1,"SecCategory":[{"Name":"a","Id":11},{"Name":"b","Id":12},{"Name":"c","Id":13}]}]})")), 1);
+  EXPECT_EQ(
+      list.LoadCategoryList(
+          nullptr,
+          W(R"({"data":[{"Name":"办公","Id":1,"SecCategory":[{"Name":"a","Id":11},{"Name":"b","Id":12},{"Name":"c","Id":13}]}]})")),
+      1);
   ASSERT_EQ(list.m_arrCategory.GetSize(), 1);
   auto& seconds = list.m_arrCategory[0]->m_arrSecond;
   ASSERT_EQ(seconds.GetSize(), 3);
@@ -85,7 +93,8 @@ TEST_F(Catalogue, ABuildQueuesOneListRequestAndOneRequestPerCachedCategory) {
   EXPECT_TRUE(net->GetCategorysList().IsEmpty());
   while (queue.ProcessNextRequest()) {
   }
-  Cache("AllSoftListInfo.xml", R"({"data":[{"Name":"A","Id":1,"SecCategory":[{"Name":"a","Id":11},{"Name":"b","Id":12}]}]})");
+  Cache("AllSoftListInfo.xml",
+        R"({"data":[{"Name":"A","Id":1,"SecCategory":[{"Name":"a","Id":11},{"Name":"b","Id":12}]}]})");
   CInterface2Net::DeleteInstance();
   CInterface2Net::ReopenForTesting();
   net = CInterface2Net::GetInstance();
@@ -105,7 +114,8 @@ TEST_F(Catalogue, RepliesReplaceTheirCacheFileOnlyWhenWholeAndSound) {
     int result;
     const char* file;  // which file holds the reply afterwards (empty: none written)
   } cases[] = {
-      {"list reply", R"({"type":"getsoftcategorylist","data":[{"Name":"A","Id":1,"SecCategory":[]}]})", "", 1, "AllSoftListInfo.xml"},
+      {"list reply", R"({"type":"getsoftcategorylist","data":[{"Name":"A","Id":1,"SecCategory":[]}]})", "", 1,
+       "AllSoftListInfo.xml"},
       {"list reply in capitals", R"({"type":"GETSOFTCATEGORYLIST","data":[]})", "", 1, "AllSoftListInfo.xml"},
       {"refused list reply", R"({"type":"getsoftcategorylist","status":"1","data":[]})", "", 0, ""},
       {"malformed list reply", R"({"type":"getsoftcategorylist","data":[{"Name":"A","Id":"1"}]})", "", 0, ""},
@@ -113,7 +123,8 @@ TEST_F(Catalogue, RepliesReplaceTheirCacheFileOnlyWhenWholeAndSound) {
       {"category reply for another pair", good, "2_21", 0, ""},
       {"empty entries", R"({"type":"GetSoftByCategory","data":[]})", "1_11", 0, ""},
       {"quoted cateid", R"({"type":"GetSoftByCategory","data":[{"cateid":"1","seccateid":11}]})", "", 0, ""},
-      {"entry with a wrong type", "{\"type\":\"GetSoftByCategory\",\"data\":[" + Entry(7, "a", "3") + "]}", "1_11", 0, ""},
+      {"entry with a wrong type", "{\"type\":\"GetSoftByCategory\",\"data\":[" + Entry(7, "a", "3") + "]}", "1_11", 0,
+       ""},
       {"not JSON", "oops", "", 0, ""},
   };
   for (const auto& c : cases) {

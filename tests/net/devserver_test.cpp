@@ -72,7 +72,8 @@ TEST_F(AgainstDevserver, EveryCommandRoundTrips) {
   EXPECT_EQ(code, 2);
   net_->BuildLoginRequest(body, address, L"demo@example.com", L"demo1234");
   ASSERT_EQ(net_->SendServerRequest(body, address, reply, false), 1);
-  ASSERT_TRUE(net_->GetLoginFun_LogInInfo(message, L"demo@example.com", reply, code)) << win32::WideToUtf8(message.GetString());
+  ASSERT_TRUE(net_->GetLoginFun_LogInInfo(message, L"demo@example.com", reply, code))
+      << win32::WideToUtf8(message.GetString());
   EXPECT_EQ(net_->GetLoginUserInfo()->GetSessionId(), server_->SessionOf("demo@example.com"));
 
   int status = 0;
@@ -80,7 +81,8 @@ TEST_F(AgainstDevserver, EveryCommandRoundTrips) {
   EXPECT_EQ(net_->GetUserInfo(), 1);
   CString fileId;
   double maxSpace = 0, used = 0;
-  ASSERT_EQ(net_->QueryCloudSpace(status, message, fileId, maxSpace, used, 1.5), 1) << win32::WideToUtf8(message.GetString());
+  ASSERT_EQ(net_->QueryCloudSpace(status, message, fileId, maxSpace, used, 1.5), 1)
+      << win32::WideToUtf8(message.GetString());
   EXPECT_FALSE(fileId.IsEmpty());
   EXPECT_EQ(net_->ReportUploadStatus(fileId, 0, used), 1);
   EXPECT_EQ(net_->DeleteCloudFile(message, maxSpace, used, 0.5), 1) << win32::WideToUtf8(message.GetString());
@@ -138,8 +140,11 @@ TEST_F(AgainstDevserver, EveryBuilderReachesTheServerDecodedAndItsParserAcceptsT
   ASSERT_FALSE(mailed.empty());
   net_->BuildLoginRequest(body, address, L"demo@example.com", CString(win32::Utf8ToWide(mailed).c_str()));
   send("login");
-  ASSERT_TRUE(net_->GetLoginFun_LogInInfo(message, L"demo@example.com", reply, code)) << win32::WideToUtf8(message.GetString());
-  ASSERT_EQ(net_->BuildUpdateUserInfoRequest(CString(win32::Utf8ToWide(mailed).c_str()), L"demo1234", L"演示", body, address), 1);
+  ASSERT_TRUE(net_->GetLoginFun_LogInInfo(message, L"demo@example.com", reply, code))
+      << win32::WideToUtf8(message.GetString());
+  ASSERT_EQ(
+      net_->BuildUpdateUserInfoRequest(CString(win32::Utf8ToWide(mailed).c_str()), L"demo1234", L"演示", body, address),
+      1);
   send("UpdateUserInfo");
   EXPECT_EQ(net_->ParseStatusReply(message, reply), 1) << win32::WideToUtf8(message.GetString());
   net_->BuildQQLoginRequest(body, address, L"QQ-OPENID-DEMO", L"演示");
@@ -153,9 +158,14 @@ TEST_F(AgainstDevserver, FaultsFailCleanly) {
     int result;  // of SendServerRequest
     bool parses;
   } cases[] = {
-      {FaultKind::kStatus404, 0, false}, {FaultKind::kStatus500, 0, false}, {FaultKind::kNotJson, 1, false},
-      {FaultKind::kWrongTypes, 1, true}, {FaultKind::kChunked, 1, true},  {FaultKind::kCloseMidBody, 0, false},
-      {FaultKind::kLongContentLength, 0, true}, {FaultKind::kCloseMidHeader, 0, false},
+      {FaultKind::kStatus404, 0, false},
+      {FaultKind::kStatus500, 0, false},
+      {FaultKind::kNotJson, 1, false},
+      {FaultKind::kWrongTypes, 1, true},
+      {FaultKind::kChunked, 1, true},
+      {FaultKind::kCloseMidBody, 0, false},
+      {FaultKind::kLongContentLength, 0, true},
+      {FaultKind::kCloseMidHeader, 0, false},
       {FaultKind::kStall, 0, false},
   };
   for (const auto& c : cases) {

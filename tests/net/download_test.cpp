@@ -28,7 +28,8 @@ class DownloadFromNginx : public ::testing::Test {
   void SetUp() override {
     if (!nettest::HaveNginx()) GTEST_SKIP() << "nginx is not installed";
     qxtest::WriteFileBytes(root_.path() / "file.bin", Pattern(300000));
-    qxtest::WriteFileBytes(root_.path() / "error.html", "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<p>gone</p>");
+    qxtest::WriteFileBytes(root_.path() / "error.html",
+                           "<!DOCTYPE HTML PUBLIC \"-//IETF//DTD HTML 2.0//EN\">\n<p>gone</p>");
     qxtest::WriteFileBytes(root_.path() / "empty.txt", "");
     nginx_ = std::make_unique<nettest::Nginx>(root_.path());
     ASSERT_TRUE(nginx_->ok());

@@ -10,8 +10,8 @@ namespace {
 
 const std::string kAgent = "User-Agent:Mozilla/4.0 (compatible; MSIE 5.00; Windows 98)\r\n";
 
-std::string Format(const char* server, const char* object, const char* cookie, const char* referer, long from,
-                   long to, long* lengthOut = nullptr) {
+std::string Format(const char* server, const char* object, const char* cookie, const char* referer, long from, long to,
+                   long* lengthOut = nullptr) {
   CHttpSocket http;
   long length = -1;
   const char* header = http.FormatRequestHeader(const_cast<char*>(server), const_cast<char*>(object), length,
@@ -105,7 +105,8 @@ TEST(HttpSocketResponse, HeaderFieldsLinesAndBodyStayApart) {
 TEST(HttpSocketResponse, FieldValuesWithoutSpaceOrInsideOtherFields) {
   nettest::ScriptedPeer peer([](const std::string&) {
     return nettest::ScriptedPeer::Answer{
-        {"HTTP/1.1 206 Partial Content\r\nAccess-Control-Expose-Headers: Content-Length\r\nContent-Length:77 \r\n\r\n"}};
+        {"HTTP/1.1 206 Partial Content\r\nAccess-Control-Expose-Headers: Content-Length\r\nContent-Length:77 "
+         "\r\n\r\n"}};
   });
   Exchange x(peer.port());
   ASSERT_EQ(x.sent, 1);
@@ -149,7 +150,7 @@ TEST(HttpSocketState, BeforeHeaderAndReconnect) {
   ASSERT_EQ(http.Socket(), 1);
   ASSERT_EQ(http.Connect(const_cast<char*>("127.0.0.1"), peer.port()), 1);
   EXPECT_STREQ(http.GetAddressText(), "127.0.0.1");
-  EXPECT_EQ(http.Socket(), 0);                                             // already connected
+  EXPECT_EQ(http.Socket(), 0);                                              // already connected
   EXPECT_EQ(http.Connect(const_cast<char*>("127.0.0.1"), peer.port()), 0);  // closes, stays unconnected
   EXPECT_EQ(http.SendRequest(), 0);
   EXPECT_EQ(http.Socket(), 1);

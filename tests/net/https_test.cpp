@@ -27,21 +27,24 @@ class TlsPeer : public ::testing::Test {
   void SetUp() override {
     if (!Shell("command -v openssl")) GTEST_SKIP() << "openssl missing";
     const std::string d = dir_.path().string();
-    ASSERT_TRUE(Shell("cd " + d + " && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
-                    "-subj /CN=QxTestCA"));
-    ASSERT_TRUE(Shell("cd " + d + " && openssl req -newkey rsa:2048 -nodes -keyout srv.key -out srv.csr "
-                    "-subj /CN=secure.localhost"));
+    ASSERT_TRUE(Shell("cd " + d +
+                      " && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+                      "-subj /CN=QxTestCA"));
+    ASSERT_TRUE(Shell("cd " + d +
+                      " && openssl req -newkey rsa:2048 -nodes -keyout srv.key -out srv.csr "
+                      "-subj /CN=secure.localhost"));
     qxtest::WriteFileBytes(dir_.path() / "ext.cnf", "subjectAltName=DNS:secure.localhost\n");
-    ASSERT_TRUE(Shell("cd " + d + " && openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
-                    "-out srv.pem -days 2 -extfile ext.cnf"));
+    ASSERT_TRUE(Shell("cd " + d +
+                      " && openssl x509 -req -in srv.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+                      "-out srv.pem -days 2 -extfile ext.cnf"));
     // The client always adds "?" to the address; s_server -WWW takes it as part of the file name.
     qxtest::WriteFileBytes(dir_.path() / "hello.txt?", "hello over tls");
     port_ = nettest::FreePort();
     pid_ = ::fork();
     if (pid_ == 0) {
       if (::chdir(d.c_str()) != 0) ::_exit(126);
-      ::execlp("openssl", "openssl", "s_server", "-quiet", "-accept", std::to_string(port_).c_str(), "-cert",
-               "srv.pem", "-key", "srv.key", "-WWW", static_cast<char*>(nullptr));
+      ::execlp("openssl", "openssl", "s_server", "-quiet", "-accept", std::to_string(port_).c_str(), "-cert", "srv.pem",
+               "-key", "srv.key", "-WWW", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     for (int i = 0; i < 100; ++i) {
@@ -58,10 +61,8 @@ class TlsPeer : public ::testing::Test {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (savedCertFile_.empty())
-      ::unsetenv("SSL_CERT_FILE");
-    else
-      ::setenv("SSL_CERT_FILE", savedCertFile_.c_str(), 1);
+    if (savedCertFile_.empty()) ::unsetenv("SSL_CERT_FILE");
+    else ::setenv("SSL_CERT_FILE", savedCertFile_.c_str(), 1);
   }
   void CHttpProbe() {
     int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -87,7 +88,8 @@ TEST_F(TlsPeer, VerifiedCertificateAndHostName) {
   CQXWinHTTP client;
   CString reply;
   ASSERT_EQ(client.SendRequest(reply, Url("secure.localhost"), L"", false), 1) << client.GetStatusCode();
-  EXPECT_GE(reply.Find(L"hello over tls"), 0) << win32::WideToUtf8(reply.GetString()) << " / " << win32::WideToUtf8(client.GetLastErrorText().GetString());
+  EXPECT_GE(reply.Find(L"hello over tls"), 0)
+      << win32::WideToUtf8(reply.GetString()) << " / " << win32::WideToUtf8(client.GetLastErrorText().GetString());
   // The certificate names secure.localhost, not other.localhost.
   EXPECT_EQ(client.SendRequest(reply, Url("other.localhost"), L"", false), 0);
 }

@@ -140,27 +140,46 @@ Nginx::Nginx(const std::filesystem::path& root, const std::string& extraServerCo
   std::filesystem::create_directories(p / "tmp");
   for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
     int port = FreePort();
-    std::string conf =
-        std::string(::geteuid() == 0 ? "user root;\n" : "") + "worker_processes 1;\n"
-        "error_log " + (p / "logs/error.log").string() + ";\n"
-        "pid " + (p / "logs/nginx.pid").string() + ";\n"
-        "events { worker_connections 64; }\n"
-        "http {\n"
-        "  access_log " + (p / "logs/access.log").string() + ";\n"
-        "  client_body_temp_path " + (p / "tmp").string() + ";\n"
-        "  proxy_temp_path " + (p / "tmp").string() + ";\n"
-        "  fastcgi_temp_path " + (p / "tmp").string() + ";\n"
-        "  uwsgi_temp_path " + (p / "tmp").string() + ";\n"
-        "  scgi_temp_path " + (p / "tmp").string() + ";\n"
-        "  default_type application/octet-stream;\n"
-        "  keepalive_timeout 60s;\n"
-        "  sendfile on;\n"
-        "  server {\n"
-        "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
-        "    server_name localhost;\n"
-        "    root " + root.string() + ";\n" + extraServerConfig +
-        "  }\n"
-        "}\n";
+    std::string conf = std::string(::geteuid() == 0 ? "user root;\n" : "") +
+                       "worker_processes 1;\n"
+                       "error_log " +
+                       (p / "logs/error.log").string() +
+                       ";\n"
+                       "pid " +
+                       (p / "logs/nginx.pid").string() +
+                       ";\n"
+                       "events { worker_connections 64; }\n"
+                       "http {\n"
+                       "  access_log " +
+                       (p / "logs/access.log").string() +
+                       ";\n"
+                       "  client_body_temp_path " +
+                       (p / "tmp").string() +
+                       ";\n"
+                       "  proxy_temp_path " +
+                       (p / "tmp").string() +
+                       ";\n"
+                       "  fastcgi_temp_path " +
+                       (p / "tmp").string() +
+                       ";\n"
+                       "  uwsgi_temp_path " +
+                       (p / "tmp").string() +
+                       ";\n"
+                       "  scgi_temp_path " +
+                       (p / "tmp").string() +
+                       ";\n"
+                       "  default_type application/octet-stream;\n"
+                       "  keepalive_timeout 60s;\n"
+                       "  sendfile on;\n"
+                       "  server {\n"
+                       "    listen 127.0.0.1:" +
+                       std::to_string(port) +
+                       ";\n"
+                       "    server_name localhost;\n"
+                       "    root " +
+                       root.string() + ";\n" + extraServerConfig +
+                       "  }\n"
+                       "}\n";
     std::ofstream(p / "nginx.conf") << conf;
     pid_t child = ::fork();
     if (child == 0) {

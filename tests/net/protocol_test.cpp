@@ -13,7 +13,9 @@
 namespace {
 
 // A reply as the client holds it: the server's GBK bytes decoded to wide text.
-CString GbkReply(const std::string& utf8Json) { return CString(win32::AnsiToWide(win32::WideToAnsi(win32::Utf8ToWide(utf8Json))).c_str()); }
+CString GbkReply(const std::string& utf8Json) {
+  return CString(win32::AnsiToWide(win32::WideToAnsi(win32::Utf8ToWide(utf8Json))).c_str());
+}
 
 // The JSON bytes inside a "json=<Base64>" body.
 std::string DecodedJson(const CString& body) {
@@ -46,7 +48,8 @@ class Protocol : public ::testing::Test {
         message, L"demo@example.com",
         GbkReply(R"({"status":"0","data":{"status":0,"sessionid":"S-1","AliKey":"k","AliValue":"secret",)"
                  R"("Directory":"u/42","bucketname":"b","nickname":"用户","MaxSpace":100.5,"usedspace":2.25,)"
-                 R"("userid":42,"Fraction":7)" + extra + "}}"),
+                 R"("userid":42,"Fraction":7)" +
+                 extra + "}}"),
         code));
   }
   nettest::Env env_;
@@ -59,8 +62,9 @@ class Protocol : public ::testing::Test {
 TEST_F(Protocol, ByteExactBodies) {
   CString body, address;
   ASSERT_EQ(net_->BuildSoftCategoryListRequest(body, address), 1);
-  EXPECT_EQ(std::string(win32::WideToAnsi(body.GetString())),
-            "json=eyJlcnJvcmNvZGUiOiIiLCJzZXNzaW9uaWQiOiIiLCJzdGF0dXMiOiIiLCJ0eXBlIjoiZ2V0c29mdGNhdGVnb3J5bGlzdCJ9Cg==");
+  EXPECT_EQ(
+      std::string(win32::WideToAnsi(body.GetString())),
+      "json=eyJlcnJvcmNvZGUiOiIiLCJzZXNzaW9uaWQiOiIiLCJzdGF0dXMiOiIiLCJ0eXBlIjoiZ2V0c29mdGNhdGVnb3J5bGlzdCJ9Cg==");
   EXPECT_EQ(address, CString(L"http://h.example:8080/QXBOX/BoxRequest"));
   CString encoded;
   CInterface2Net::JsonValueToBase64(Json::Value(Json::objectValue), encoded);
@@ -76,8 +80,8 @@ TEST_F(Protocol, ServerUrlTable) {
   struct Case {
     std::string host, port;
     const wchar_t* url;
-  } cases[] = {{"h", "", L"http://h/QXBOX/BoxRequest"}, {"h", "8080", L"http://h:8080/QXBOX/BoxRequest"},
-               {"", "8080", L""}};
+  } cases[] = {
+      {"h", "", L"http://h/QXBOX/BoxRequest"}, {"h", "8080", L"http://h:8080/QXBOX/BoxRequest"}, {"", "8080", L""}};
   for (const auto& c : cases) {
     env_.WriteMsgsIni(c.host, c.port);
     EXPECT_EQ(CInterface2Net::GetServerUrl(), CString(c.url)) << c.host << ":" << c.port;
@@ -137,10 +141,16 @@ TEST_F(Protocol, PageParsersTable) {
     size_t rows;
     std::vector<UINT> pageIds;
   } cases[] = {
-      {"news", R"({"type":"getnews","data":{"newsitems":[{"id":5,"title":"标题","url":"u","summary":"s","push":1}],"pageinfo":[{"id":7},{"id":8},{"id":9}]}})",
-       1, 1, {0, 7, 8, 9}},
-      {"faq in capitals", R"({"type":"GETFAQ","data":{"faqitems":[{"id":3},{"id":4}],"pageinfo":[{"id":7},{"id":8},{"id":9}]}})",
-       1, 2, {4, 7, 8, 9}},
+      {"news",
+       R"({"type":"getnews","data":{"newsitems":[{"id":5,"title":"标题","url":"u","summary":"s","push":1}],"pageinfo":[{"id":7},{"id":8},{"id":9}]}})",
+       1,
+       1,
+       {0, 7, 8, 9}},
+      {"faq in capitals",
+       R"({"type":"GETFAQ","data":{"faqitems":[{"id":3},{"id":4}],"pageinfo":[{"id":7},{"id":8},{"id":9}]}})",
+       1,
+       2,
+       {4, 7, 8, 9}},
       {"faq without items", R"({"type":"getfaq","data":{"faqitems":[],"pageinfo":[{"id":7}]}})", 1, 0, {7}},
       {"refused", R"({"status":"01","errorcode":"x"})", 0, 0, {}},
       {"not json", "<html>", 0, 0, {}},
@@ -162,14 +172,22 @@ TEST_F(Protocol, PageParsersTable) {
   }
   CListNodeInfoArray rows;
   CUIntArray pageIds;
-  EXPECT_EQ(net_->ParseFaqPageReply(rows, GbkReply(R"({"type":"searchfaq","data":{"faqitems":[{"id":3}],"pageinfo":[{"id":7}]}})"), pageIds), 1);
+  EXPECT_EQ(
+      net_->ParseFaqPageReply(
+          rows, GbkReply(R"({"type":"searchfaq","data":{"faqitems":[{"id":3}],"pageinfo":[{"id":7}]}})"), pageIds),
+      1);
   EXPECT_EQ(rows.GetSize(), 1);
   ASSERT_EQ(pageIds.GetSize(), 1);
   EXPECT_EQ(pageIds[0], 7u);
   for (auto* r : rows) delete r;
   CUIntArray typeIds;
   CStringArray names;
-  EXPECT_EQ(net_->ParseFaqTypeReply(typeIds, GbkReply(R"({"data":[{"name":"甲","id":1},{"name":"乙","id":2},{"name":"","id":3},{"name":"丁","id":4}]})"), names), 1);
+  EXPECT_EQ(
+      net_->ParseFaqTypeReply(
+          typeIds,
+          GbkReply(R"({"data":[{"name":"甲","id":1},{"name":"乙","id":2},{"name":"","id":3},{"name":"丁","id":4}]})"),
+          names),
+      1);
   EXPECT_EQ(typeIds.GetSize(), 2);
 }
 
@@ -240,10 +258,10 @@ TEST_F(Protocol, AccountRepliesTable) {
     CString message;
     int code = 0;
     std::string command = c.command;
-    int result = command == "register"  ? net_->ParseRegisterReply(message, GbkReply(c.reply), code)
-                 : command == "reset"   ? net_->ParseResetPassWordReply(message, GbkReply(c.reply))
-                 : command == "status"  ? net_->ParseStatusReply(message, GbkReply(c.reply))
-                                        : net_->ParseResetEmailReply(message, GbkReply(c.reply), code);
+    int result = command == "register" ? net_->ParseRegisterReply(message, GbkReply(c.reply), code)
+                 : command == "reset"  ? net_->ParseResetPassWordReply(message, GbkReply(c.reply))
+                 : command == "status" ? net_->ParseStatusReply(message, GbkReply(c.reply))
+                                       : net_->ParseResetEmailReply(message, GbkReply(c.reply), code);
     EXPECT_EQ(result, c.result) << c.command << " " << c.reply;
     if (c.message[0]) {
       EXPECT_EQ(message, CString(c.message)) << c.command << " " << c.reply;

@@ -90,7 +90,8 @@ TEST_F(Queue, DeduplicatesPerReceiverAndReportsTheLastResult) {
   EXPECT_EQ(delivered_[3]->m_bSuccess, 0);
   EXPECT_EQ(delivered_[2]->m_arrCommunInfo[1]->m_strReply, CString(L"{}"));
   EXPECT_EQ(sent_.load(), 6);
-  EXPECT_NE(env_.RunLog().find("\xC7\xEB\xC7\xF3;u:json=a \xB7\xD1\xCA\xB1:"), std::string::npos);  // "请求;u:json=a 费时:"
+  EXPECT_NE(env_.RunLog().find("\xC7\xEB\xC7\xF3;u:json=a \xB7\xD1\xCA\xB1:"),
+            std::string::npos);  // "请求;u:json=a 费时:"
 }
 
 TEST_F(Queue, UndeliverableBatchesAreFreedAndTheWorkerStops) {
@@ -195,7 +196,9 @@ TEST_F(Stats, ReportBytesCountsAndClearing) {
   stats->MakePostSoftInfo(body);
   std::string json = Json(body);
   EXPECT_NE(json.find(R"("softruninfo":[{"count":1,"seccategoryid":9999}])"), std::string::npos) << json;
-  EXPECT_NE(json.find(R"("softdowninfo":[{"count":3,"seccategoryid":7},{"count":1,"seccategoryid":3}])"), std::string::npos) << json;
+  EXPECT_NE(json.find(R"("softdowninfo":[{"count":3,"seccategoryid":7},{"count":1,"seccategoryid":3}])"),
+            std::string::npos)
+      << json;
   EXPECT_NE(json.find(R"("exe":"txt|TXT")"), std::string::npos) << json;
   stats->MakePostSoftInfo(body);
   EXPECT_NE(Json(body).find(R"("softdowninfo":null)"), std::string::npos);
@@ -215,8 +218,9 @@ TEST_F(Stats, CountsFromManyThreadsAndTheFinalReport) {
   CQXBoxRunSoftInfoOpr::DeleteInstance();  // sends the final report synchronously
   ASSERT_EQ(sent_.size(), 1u);
   std::string json = Json(sent_[0]);
-  EXPECT_NE(json.find(R"("newsclickinfo":[{"count":2672,"newsid":0},{"count":2664,"newsid":1},{"count":2664,"newsid":2}])"),
-            std::string::npos)
+  EXPECT_NE(
+      json.find(R"("newsclickinfo":[{"count":2672,"newsid":0},{"count":2664,"newsid":1},{"count":2664,"newsid":2}])"),
+      std::string::npos)
       << json;
 }
 

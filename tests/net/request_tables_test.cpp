@@ -75,9 +75,11 @@ struct BuilderCase {
 TEST_F(RequestTables, BuilderRequestsAreExact) {
   const std::string host = HostName();
   const BuilderCase loggedOut[] = {
-      {"getsoftcategorylist", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildSoftCategoryListRequest(b, a); },
+      {"getsoftcategorylist",
+       [](CInterface2Net& n, CString& b, CString& a) { return n.BuildSoftCategoryListRequest(b, a); },
        R"({"errorcode":"","sessionid":"","status":"","type":"getsoftcategorylist"})"},
-      {"GetSoftByCategory", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildSoftByCategoryRequest(4, 40, b, a); },
+      {"GetSoftByCategory",
+       [](CInterface2Net& n, CString& b, CString& a) { return n.BuildSoftByCategoryRequest(4, 40, b, a); },
        R"({"data":{"cid":4,"release":3,"sid":40},"sessionid":"","type":"GetSoftByCategory"})"},
       {"getrecommendSoft", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildRecommendSoftRequest(b, a); },
        R"({"data":{"softids":"999"},"errorcode":"","sessionid":"","status":"","type":"getrecommendSoft"})"},
@@ -92,14 +94,17 @@ TEST_F(RequestTables, BuilderRequestsAreExact) {
       {"getpush", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildPushRequest(b, a); },
        R"({"data":{"cid":"","newsid":0,"release":3},"sessionid":"","type":"getpush"})"},
       {"login", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildLoginRequest(b, a, L"a@b.c", L"pw"); },
-       R"({"data":{"hostname":")" + host + R"(","password":"pw","source":"qxbox","user":"a@b.c"},"sessionid":"","type":"login"})"},
+       R"({"data":{"hostname":")" + host +
+           R"(","password":"pw","source":"qxbox","user":"a@b.c"},"sessionid":"","type":"login"})"},
       {"qqlogin", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildQQLoginRequest(b, a, L"q1", L"昵"); },
        "{\"data\":{\"hostname\":\"" + host +
            "\",\"nickname\":\"\xEA\xC7\",\"password\":\"\",\"source\":\"qxbox\",\"user\":\"q1\"},\"sessionid\":\"\","
            "\"type\":\"qqlogin\"}"},
-      {"register", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildRegisterRequest(L"nn", L"pw", L"a@b.c", b, a); },
+      {"register",
+       [](CInterface2Net& n, CString& b, CString& a) { return n.BuildRegisterRequest(L"nn", L"pw", L"a@b.c", b, a); },
        R"({"data":{"nickname":"nn","password":"pw","source":"qxbox","user":"a@b.c"},"sessionid":"","type":"register"})"},
-      {"ResetPassWord", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildResetPassWordRequest(L"a@b.c", b, a); },
+      {"ResetPassWord",
+       [](CInterface2Net& n, CString& b, CString& a) { return n.BuildResetPassWordRequest(L"a@b.c", b, a); },
        R"({"data":{"user":"a@b.c"},"type":"ResetPassWord"})"},
       {"Resetemail", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildResetEmailRequest(L"a@b.c", b, a); },
        R"({"data":{"user":"a@b.c"},"type":"Resetemail"})"},
@@ -113,7 +118,8 @@ TEST_F(RequestTables, BuilderRequestsAreExact) {
 
   LogIn();
   const BuilderCase loggedIn[] = {
-      {"UpdateUserInfo", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildUpdateUserInfoRequest(L"o", L"p", L"nn", b, a); },
+      {"UpdateUserInfo",
+       [](CInterface2Net& n, CString& b, CString& a) { return n.BuildUpdateUserInfoRequest(L"o", L"p", L"nn", b, a); },
        R"({"data":{"newpassword":"p","nickname":"nn","oldpassword":"o","source":"qxbox"},"sessionid":"S-1","type":"UpdateUserInfo"})"},
       {"getpush", [](CInterface2Net& n, CString& b, CString& a) { return n.BuildPushRequest(b, a); },
        R"({"data":{"cid":"","newsid":0,"release":3},"sessionid":"S-1","type":"getpush"})"},
@@ -134,19 +140,46 @@ struct SenderCase {
 TEST_F(RequestTables, SenderRequestsAreExact) {
   LogIn();
   const SenderCase cases[] = {
-      {"feedback", [](CInterface2Net& n) { CString m; n.SendFeedback(L"t", L"c", m); },
+      {"feedback",
+       [](CInterface2Net& n) {
+         CString m;
+         n.SendFeedback(L"t", L"c", m);
+       },
        R"({"data":{"context":"c","title":"t"},"sessionid":"S-1","type":"feedback"})"},
-      {"checksession", [](CInterface2Net& n) { int s = 0; CString m; n.CheckSession(s, m); },
+      {"checksession",
+       [](CInterface2Net& n) {
+         int s = 0;
+         CString m;
+         n.CheckSession(s, m);
+       },
        R"({"sessionid":"S-1","type":"checksession"})"},
       {"getuserinfo", [](CInterface2Net& n) { n.GetUserInfo(); }, R"({"sessionid":"S-1","type":"getuserinfo"})"},
       {"CloudSpaceQuery",
-       [](CInterface2Net& n) { int s = 0; CString m, f; double mx = 0, u = 0; n.QueryCloudSpace(s, m, f, mx, u, 1.5); },
+       [](CInterface2Net& n) {
+         int s = 0;
+         CString m, f;
+         double mx = 0, u = 0;
+         n.QueryCloudSpace(s, m, f, mx, u, 1.5);
+       },
        R"({"data":{"filesize":1.5,"source":"qxbox"},"sessionid":"S-1","type":"CloudSpaceQuery"})"},
-      {"UploadStatus Ok", [](CInterface2Net& n) { double u = 0; n.ReportUploadStatus(L"F1", 1, u); },
+      {"UploadStatus Ok",
+       [](CInterface2Net& n) {
+         double u = 0;
+         n.ReportUploadStatus(L"F1", 1, u);
+       },
        R"({"data":{"fileid":"F1","source":"qxbox","status":"Ok"},"sessionid":"S-1","type":"UploadStatus"})"},
-      {"UploadStatus Cancel", [](CInterface2Net& n) { double u = 0; n.ReportUploadStatus(L"F1", 2, u); },
+      {"UploadStatus Cancel",
+       [](CInterface2Net& n) {
+         double u = 0;
+         n.ReportUploadStatus(L"F1", 2, u);
+       },
        R"({"data":{"fileid":"F1","source":"qxbox","status":"Cancel"},"sessionid":"S-1","type":"UploadStatus"})"},
-      {"deletecloudfile", [](CInterface2Net& n) { CString m; double mx = 0, u = 0; n.DeleteCloudFile(m, mx, u, 2.5); },
+      {"deletecloudfile",
+       [](CInterface2Net& n) {
+         CString m;
+         double mx = 0, u = 0;
+         n.DeleteCloudFile(m, mx, u, 2.5);
+       },
        R"({"data":{"filesize":2.5,"source":"qxbox"},"sessionid":"S-1","type":"deletecloudfile"})"},
       {"logout", [](CInterface2Net& n) { n.Logout(); }, R"({"sessionid":"S-1","type":"logout"})"},
   };
@@ -239,7 +272,8 @@ TEST_F(RequestTables, ResetEmailRepliesTable) {
   for (const auto& c : cases) {
     CString message;
     int code = -7;
-    EXPECT_EQ(net_->ParseResetEmailReply(message, CString(win32::Utf8ToWide(c.reply).c_str()), code), c.result) << c.reply;
+    EXPECT_EQ(net_->ParseResetEmailReply(message, CString(win32::Utf8ToWide(c.reply).c_str()), code), c.result)
+        << c.reply;
     EXPECT_EQ(code, c.code) << c.reply;
     EXPECT_EQ(message, CString(c.message)) << c.reply;
   }

@@ -49,9 +49,11 @@ class FakeDesktop : public win32::DesktopServices {
   }
   bool SetClipboardText(const std::wstring&) override { return false; }
   std::optional<std::wstring> ClipboardText() override { return std::nullopt; }
-  std::optional<std::wstring> ChooseFolder(HWND, const std::wstring&, const std::wstring&) override { return std::nullopt; }
-  std::vector<std::wstring> ChooseFiles(HWND, const std::wstring&, const std::vector<win32::FileFilter>&, const std::wstring&,
-                                        bool, bool) override {
+  std::optional<std::wstring> ChooseFolder(HWND, const std::wstring&, const std::wstring&) override {
+    return std::nullopt;
+  }
+  std::vector<std::wstring> ChooseFiles(HWND, const std::wstring&, const std::vector<win32::FileFilter>&,
+                                        const std::wstring&, bool, bool) override {
     return {};
   }
   int MessageBox(HWND, const std::wstring& text, const std::wstring&, UINT) override {
@@ -93,7 +95,8 @@ class HostDialogTest : public ::testing::Test {
   }
   fs::path DataDir() const { return home_.Documents() / "Tovrek Files"; }
   void SetCloseMode(int mode) {
-    qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini", "[CloseMode]\r\nKey=" + std::to_string(mode) + "\r\n");
+    qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini",
+                           "[CloseMode]\r\nKey=" + std::to_string(mode) + "\r\n");
   }
 
   // Runs the host dialog; `whileOpen` runs once it is up, and must end it.
@@ -102,10 +105,12 @@ class HostDialogTest : public ::testing::Test {
     CQXDeskhive_WndDlg dialog;
     SetMainDialog(&dialog);
     bool ran = false;
-    shelltest::RunSoon([&dialog, &ran, whileOpen] {
-      ran = true;
-      whileOpen(dialog);
-    }, 60);
+    shelltest::RunSoon(
+        [&dialog, &ran, whileOpen] {
+          ran = true;
+          whileOpen(dialog);
+        },
+        60);
     dialog.DoModal();
     SetMainDialog(nullptr);
     ASSERT_TRUE(ran) << "the dialog ended before the test could act";
@@ -188,12 +193,14 @@ TEST_F(HostDialogTest, StartupArgumentStartsMinimised) {
       iconic = d.IsIconic() != FALSE;
       d.EndDialog(IDCANCEL);
     });
-    EXPECT_EQ(iconic, c.minimised) << (c.args.empty() ? "no argument" : std::string(c.args[0].begin(), c.args[0].end()));
+    EXPECT_EQ(iconic, c.minimised) << (c.args.empty() ? "no argument"
+                                                      : std::string(c.args[0].begin(), c.args[0].end()));
   }
 }
 
 TEST_F(HostDialogTest, ShutdownRemovesThePagesBeforeTheProcessWideObjects) {
-  for (int i = 0; i < kTabCount; ++i) ShellPeers().createPage[i] = [](CDeskhive_FrameWnd*) { return new DestructionLoggingPage; };
+  for (int i = 0; i < kTabCount; ++i)
+    ShellPeers().createPage[i] = [](CDeskhive_FrameWnd*) { return new DestructionLoggingPage; };
   ShellPeers().deletePushNewsOpr = [] { g_events.push_back("push news"); };
   ShellPeers().deleteRegWatchHook = [] { g_events.push_back("installer watch"); };
   ShellPeers().deleteEmailHelper = [] { g_events.push_back("e-mail helper"); };
@@ -232,7 +239,8 @@ TEST_F(HostDialogTest, AMalformedMainSkinGivesAnEmptyFrameALogLineAndACleanEnd) 
 }
 
 TEST_F(HostDialogTest, AnUnreadableSettingsFileCountsAsCloseModeZero) {
-  qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini", std::string("\xff\xfe\x00[\x01\x02garbage\x00\x00\xd8", 13));
+  qxtest::WriteFileBytes(DataDir() / "SoftInfo" / "System.ini",
+                         std::string("\xff\xfe\x00[\x01\x02garbage\x00\x00\xd8", 13));
   bool keptOpen = false;
   RunDialog([&keptOpen](CQXDeskhive_WndDlg& d) {
     d.SendMessage(WM_CLOSE);
@@ -301,14 +309,16 @@ TEST_F(HostDialogTest, AWorkerThreadsBoxIsShownOnTheUserInterfaceThread) {
   DWORD boxThread = 0;
   RunDialog([&](CQXDeskhive_WndDlg& d) {
     DWORD uiThread = GetCurrentThreadId();
-    shelltest::RunSoon([&shown, &boxThread] {
-      HWND box = FindWindowW(L"MessageBox", nullptr);
-      ASSERT_NE(box, nullptr);
-      boxThread = GetWindowThreadProcessId(box, nullptr);
-      auto* dlg = shelltest::WindowObject<CMessageBoxDlg>(box);
-      shown = FindControlByPath(dlg->GetRoot(), L"0,1,1")->GetText();
-      PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
-    }, 100);
+    shelltest::RunSoon(
+        [&shown, &boxThread] {
+          HWND box = FindWindowW(L"MessageBox", nullptr);
+          ASSERT_NE(box, nullptr);
+          boxThread = GetWindowThreadProcessId(box, nullptr);
+          auto* dlg = shelltest::WindowObject<CMessageBoxDlg>(box);
+          shown = FindControlByPath(dlg->GetRoot(), L"0,1,1")->GetText();
+          PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
+        },
+        100);
     worker = std::thread([] {
       MessageBoxRequest request;
       request.icon = L"messagebox_warning.png";
@@ -317,11 +327,13 @@ TEST_F(HostDialogTest, AWorkerThreadsBoxIsShownOnTheUserInterfaceThread) {
       request.third = L"取 消";
       RequestMessageBox(request);  // returns once the box has been answered
     });
-    shelltest::RunSoon([&d, &worker, uiThread, &boxThread] {
-      EXPECT_EQ(boxThread, uiThread);
-      worker.join();
-      d.EndDialog(IDCANCEL);
-    }, 400);
+    shelltest::RunSoon(
+        [&d, &worker, uiThread, &boxThread] {
+          EXPECT_EQ(boxThread, uiThread);
+          worker.join();
+          d.EndDialog(IDCANCEL);
+        },
+        400);
   });
   EXPECT_EQ(shown, CString(L"服务器连接失败，请重试！"));
 }

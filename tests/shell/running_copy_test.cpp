@@ -99,7 +99,8 @@ TEST(RunningCopy, ASecondStartRaisesTheFirstAndEnds) {
   fs::path log = home.path() / "Documents" / "Tovrek Files" / "boxRun.log";
   EXPECT_TRUE(WaitFor([&] { return qxtest::ReadFileBytes(log).find("lpEnumFunc FindWnd,123") != std::string::npos; },
                       std::chrono::seconds(30)))
-      << "the first copy found its window and raised it; its run log:\n" << qxtest::ReadFileBytes(log);
+      << "the first copy found its window and raised it; its run log:\n"
+      << qxtest::ReadFileBytes(log);
   EXPECT_EQ(first.WaitForExit(std::chrono::seconds(0)), -1) << "the first copy still runs";
   first.Stop();
 }
@@ -112,11 +113,13 @@ TEST(RunningCopy, ACopyOfAnotherUserFolderDoesNotBlockTheStart) {
     fs::create_directories(d->path() / "run");
   }
   Program first(a.path(), a.path() / "run");
-  ASSERT_TRUE(WaitFor([&] { return fs::exists(a.path() / "run" / ("QXDeskhive-" + std::to_string(first.pid()) + ".sock")); },
-                      std::chrono::seconds(30)));
+  ASSERT_TRUE(
+      WaitFor([&] { return fs::exists(a.path() / "run" / ("QXDeskhive-" + std::to_string(first.pid()) + ".sock")); },
+              std::chrono::seconds(30)));
   Program other(b.path(), b.path() / "run");
-  EXPECT_TRUE(WaitFor([&] { return fs::exists(b.path() / "run" / ("QXDeskhive-" + std::to_string(other.pid()) + ".sock")); },
-                      std::chrono::seconds(30)))
+  EXPECT_TRUE(
+      WaitFor([&] { return fs::exists(b.path() / "run" / ("QXDeskhive-" + std::to_string(other.pid()) + ".sock")); },
+              std::chrono::seconds(30)))
       << "the other user's program runs";
   other.Stop();
   first.Stop();

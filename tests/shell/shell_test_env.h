@@ -28,7 +28,8 @@ bool TakeQuitMessage();
 // The library window object of a window of the calling thread.
 template <typename T>
 T* WindowObject(HWND hwnd) {
-  return hwnd ? dynamic_cast<T*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) : nullptr;
+  return hwnd ? dynamic_cast<T*>(reinterpret_cast<DuiLib::CWindowWnd*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)))
+              : nullptr;
 }
 
 // A "click" notification of `control` handed to `notifier`.

@@ -72,12 +72,15 @@ TEST_F(SoftIndex, SaveWritesTheExactFileOutsideReadersAccept) {
   BuildSample();
   opr_->SaveSoftIndex();
   std::string a = U(Program("A&<>\"'全国")), b = U(Program("产品"));
-  std::string want = "<?xml version='1.0' encoding='GB2312'?><SoftIndex><Page>"
-                     "<SoftInfo Area=\"\" Version=\"\" RunPath=\"" + Escaped(a) +
-                     "\" IconPath=\"SoftLogIcon.png\" SoftType=\"-1000\" SoftName=\"A&amp;&lt;>&quot;'全国\"/>"
-                     "<FolderInfo Name=\"文件夹&amp;&lt;>&quot;'\"><SoftInfo Area=\"全国\" Version=\"9.5.2.1\" RunPath=\"" +
-                     Escaped(b) + "\" IconPath=\"SoftLogIcon.png\" SoftType=\"1001\" SoftName=\"产品\"/></FolderInfo>"
-                     "</Page><Page/></SoftIndex>\r\n";
+  std::string want =
+      "<?xml version='1.0' encoding='GB2312'?><SoftIndex><Page>"
+      "<SoftInfo Area=\"\" Version=\"\" RunPath=\"" +
+      Escaped(a) +
+      "\" IconPath=\"SoftLogIcon.png\" SoftType=\"-1000\" SoftName=\"A&amp;&lt;>&quot;'全国\"/>"
+      "<FolderInfo Name=\"文件夹&amp;&lt;>&quot;'\"><SoftInfo Area=\"全国\" Version=\"9.5.2.1\" RunPath=\"" +
+      Escaped(b) +
+      "\" IconPath=\"SoftLogIcon.png\" SoftType=\"1001\" SoftName=\"产品\"/></FolderInfo>"
+      "</Page><Page/></SoftIndex>\r\n";
   std::string bytes = qxtest::ReadFileBytes(SoftIndexFile());
   EXPECT_EQ(bytes, Gbk(want));
   bool ok = false;
@@ -141,8 +144,8 @@ TEST_F(SoftIndex, LoadLimitsAndTheRulesForEachElement) {
   std::string xml = "<?xml version='1.0' encoding='GB2312'?><SoftIndex><Page>";
   for (int i = 0; i < 17; ++i) xml += soft(a, "n" + std::to_string(i));  // 17: the first 15 stay
   xml += "</Page><Page>" + soft(gone, "missing") + "<Folder Name=\"夹\">" + soft(gone, "inner") + "</Folder>" +
-         "<SoftInfo RunPath=\"" + a + "\" Version=\"9.5\" Area=\"全国\" SoftName=\"X\"/>" +
-         soft(a, "Y", "abc") + "</Page>";
+         "<SoftInfo RunPath=\"" + a + "\" Version=\"9.5\" Area=\"全国\" SoftName=\"X\"/>" + soft(a, "Y", "abc") +
+         "</Page>";
   for (int i = 0; i < 14; ++i) xml += "<Page/>";  // 16 pages in all: 14 are read
   xml += "</SoftIndex>";
   qxtest::WriteFileBytes(SoftIndexFile(), Gbk(xml));
@@ -151,7 +154,7 @@ TEST_F(SoftIndex, LoadLimitsAndTheRulesForEachElement) {
   ASSERT_EQ(opr_->m_arrPages.GetSize(), 14);
   EXPECT_EQ(opr_->m_arrPages[0]->GetItemCount(), 15);
   std::vector<COwnSoft_ItemBase*> second = opr_->m_arrPages[1]->GetItems();
-  ASSERT_EQ(second.size(), 3u);  // the missing program is dropped at the top level
+  ASSERT_EQ(second.size(), 3u);        // the missing program is dropped at the top level
   ASSERT_TRUE(second[0]->IsFolder());  // any other element name is a folder
   auto* folder = static_cast<COwnSoft_FolderInfo*>(second[0]);
   EXPECT_EQ(U(folder->m_strName), "夹");
@@ -169,8 +172,10 @@ TEST_F(SoftIndex, LoadLimitsAndTheRulesForEachElement) {
 TEST_F(SoftIndex, Utf16WithAMarkIsReadToo) {
   MakeWindow();
   std::string a = U(Program("统计"));
-  std::wstring xml = win32::Utf8ToWide("<?xml version=\"1.0\" encoding=\"UTF-16\"?><SoftIndex><Page><SoftInfo Area=\"全国\" "
-                                       "Version=\"1\" RunPath=\"" + a + "\" IconPath=\"x.png\" SoftType=\"-1000\" SoftName=\"统计\"/></Page></SoftIndex>");
+  std::wstring xml = win32::Utf8ToWide(
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?><SoftIndex><Page><SoftInfo Area=\"全国\" "
+      "Version=\"1\" RunPath=\"" +
+      a + "\" IconPath=\"x.png\" SoftType=\"-1000\" SoftName=\"统计\"/></Page></SoftIndex>");
   qxtest::WriteFileBytes(SoftIndexFile(), "\xFF\xFE" + win32::WideToUtf16Le(xml));
   opr_ = std::make_unique<COwnSoft_PageOpr>();
   opr_->m_pContainer = window_->desktop;

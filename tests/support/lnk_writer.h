@@ -10,15 +10,15 @@
 namespace qxtest {
 
 struct LnkSpec {
-  bool unicode = true;              // IsUnicode: StringData in UTF-16LE
-  std::string localBasePath;        // ANSI bytes (GBK); empty: no VolumeID/LocalBasePath
-  std::string commonPathSuffix;     // ANSI bytes
-  std::u16string localBasePathUnicode;     // non-empty: LinkInfo header 0x24 with unicode forms
+  bool unicode = true;                  // IsUnicode: StringData in UTF-16LE
+  std::string localBasePath;            // ANSI bytes (GBK); empty: no VolumeID/LocalBasePath
+  std::string commonPathSuffix;         // ANSI bytes
+  std::u16string localBasePathUnicode;  // non-empty: LinkInfo header 0x24 with unicode forms
   std::u16string commonPathSuffixUnicode;
-  std::string netName;              // non-empty: CommonNetworkRelativeLink with this share name
+  std::string netName;  // non-empty: CommonNetworkRelativeLink with this share name
   std::u16string name, relativePath, workingDir, arguments, iconLocation;  // StringData
-  std::string environmentTarget;    // non-empty: HasExpString + EnvironmentVariableDataBlock
-  std::string idList;               // non-empty: HasLinkTargetIDList with these item bytes
+  std::string environmentTarget;  // non-empty: HasExpString + EnvironmentVariableDataBlock
+  std::string idList;             // non-empty: HasLinkTargetIDList with these item bytes
   std::int32_t iconIndex = 0;
 };
 
@@ -63,13 +63,13 @@ inline std::string WriteLnk(const LnkSpec& shape) {
   const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
   out.append(reinterpret_cast<const char*>(clsid), 16);
   Put32(out, flags);
-  Put32(out, 0x20);              // FileAttributes: archive
-  out.append(24, '\0');          // creation, access, write times
-  Put32(out, 0);                 // FileSize
+  Put32(out, 0x20);      // FileAttributes: archive
+  out.append(24, '\0');  // creation, access, write times
+  Put32(out, 0);         // FileSize
   Put32(out, static_cast<std::uint32_t>(shape.iconIndex));
-  Put32(out, 1);                 // ShowCommand: normal
-  Put16(out, 0);                 // HotKey
-  out.append(10, '\0');          // reserved
+  Put32(out, 1);         // ShowCommand: normal
+  Put16(out, 0);         // HotKey
+  out.append(10, '\0');  // reserved
 
   if (!shape.idList.empty()) {
     Put16(out, static_cast<std::uint16_t>(shape.idList.size() + 2));
@@ -85,9 +85,9 @@ inline std::string WriteLnk(const LnkSpec& shape) {
     if (hasLocal) {
       Set32(info, 12, static_cast<std::uint32_t>(info.size()));  // VolumeID
       Put32(info, 0x11);
-      Put32(info, 3);            // DRIVE_FIXED
-      Put32(info, 0x1234ABCD);   // serial number
-      Put32(info, 0x10);         // VolumeLabelOffset
+      Put32(info, 3);           // DRIVE_FIXED
+      Put32(info, 0x1234ABCD);  // serial number
+      Put32(info, 0x10);        // VolumeLabelOffset
       info.push_back('\0');
       Set32(info, 16, static_cast<std::uint32_t>(info.size()));
       info += shape.localBasePath;
@@ -96,11 +96,11 @@ inline std::string WriteLnk(const LnkSpec& shape) {
     if (hasNet) {
       Set32(info, 20, static_cast<std::uint32_t>(info.size()));
       std::string link;
-      Put32(link, 0);            // size, set below
-      Put32(link, 0);            // flags
-      Put32(link, 0x14);         // NetNameOffset
-      Put32(link, 0);            // DeviceNameOffset
-      Put32(link, 0x00020000);   // WNNC_NET_LANMAN
+      Put32(link, 0);           // size, set below
+      Put32(link, 0);           // flags
+      Put32(link, 0x14);        // NetNameOffset
+      Put32(link, 0);           // DeviceNameOffset
+      Put32(link, 0x00020000);  // WNNC_NET_LANMAN
       link += shape.netName;
       link.push_back('\0');
       Set32(link, 0, static_cast<std::uint32_t>(link.size()));
@@ -123,8 +123,8 @@ inline std::string WriteLnk(const LnkSpec& shape) {
     out += info;
   }
 
-  for (const std::u16string* text : {&shape.name, &shape.relativePath, &shape.workingDir, &shape.arguments,
-                                      &shape.iconLocation}) {
+  for (const std::u16string* text :
+       {&shape.name, &shape.relativePath, &shape.workingDir, &shape.arguments, &shape.iconLocation}) {
     if (text->empty()) continue;
     Put16(out, static_cast<std::uint16_t>(text->size()));
     if (shape.unicode) {

@@ -11,11 +11,11 @@
 namespace rawzip {
 
 struct Entry {
-  std::string name;               // raw bytes as stored
+  std::string name;  // raw bytes as stored
   std::string data;
-  std::uint16_t flags = 0;        // general-purpose flags; 0x0800 marks a UTF-8 name
-  std::uint8_t madeBy = 0;        // host: 0 MS-DOS/Windows, 3 Unix
-  std::uint32_t attributes = 0;   // external attributes (Unix mode << 16 for host 3)
+  std::uint16_t flags = 0;       // general-purpose flags; 0x0800 marks a UTF-8 name
+  std::uint8_t madeBy = 0;       // host: 0 MS-DOS/Windows, 3 Unix
+  std::uint32_t attributes = 0;  // external attributes (Unix mode << 16 for host 3)
 };
 
 inline std::uint32_t Crc32(const std::string& data) {
@@ -43,16 +43,16 @@ inline std::string Make(const std::vector<Entry>& entries) {
     std::uint32_t crc = Crc32(e.data);
     std::uint32_t size = static_cast<std::uint32_t>(e.data.size());
     Put32(out, 0x04034b50);
-    Put16(out, 10);                      // version needed
+    Put16(out, 10);  // version needed
     Put16(out, e.flags);
-    Put16(out, 0);                       // stored
-    Put16(out, 0);                       // time
-    Put16(out, 0x5A21);                  // date 2025-01-01
+    Put16(out, 0);       // stored
+    Put16(out, 0);       // time
+    Put16(out, 0x5A21);  // date 2025-01-01
     Put32(out, crc);
     Put32(out, size);
     Put32(out, size);
     Put16(out, static_cast<std::uint32_t>(e.name.size()));
-    Put16(out, 0);                       // extra
+    Put16(out, 0);  // extra
     out += e.name;
     out += e.data;
 
@@ -67,10 +67,10 @@ inline std::string Make(const std::vector<Entry>& entries) {
     Put32(central, size);
     Put32(central, size);
     Put16(central, static_cast<std::uint32_t>(e.name.size()));
-    Put16(central, 0);                   // extra
-    Put16(central, 0);                   // comment
-    Put16(central, 0);                   // disk
-    Put16(central, 0);                   // internal attributes
+    Put16(central, 0);  // extra
+    Put16(central, 0);  // comment
+    Put16(central, 0);  // disk
+    Put16(central, 0);  // internal attributes
     Put32(central, e.attributes);
     Put32(central, offset);
     central += e.name;

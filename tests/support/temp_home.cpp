@@ -27,7 +27,8 @@ TempHome::TempHome() : root_(MakeTempFolder()) {
 }
 
 TempHome::~TempHome() {
-  if (hadHome_) setenv("HOME", savedHome_.c_str(), 1); else unsetenv("HOME");
+  if (hadHome_) setenv("HOME", savedHome_.c_str(), 1);
+  else unsetenv("HOME");
   unsetenv("XDG_CONFIG_HOME");
   std::error_code ec;
   std::filesystem::remove_all(root_, ec);

@@ -8,8 +8,8 @@ namespace qxtest {
 
 class TempHome {
  public:
-  TempHome();                       // creates a fresh folder and points HOME (and XDG dirs) at it
-  ~TempHome();                      // restores the environment and removes the folder
+  TempHome();   // creates a fresh folder and points HOME (and XDG dirs) at it
+  ~TempHome();  // restores the environment and removes the folder
   TempHome(const TempHome&) = delete;
   TempHome& operator=(const TempHome&) = delete;
 

@@ -28,8 +28,8 @@ bool DigestEquals(const std::string& a, const std::string& b) {
 
 bool PlausibleAddress(std::string_view user) {
   const auto at = user.find('@');
-  return at != std::string_view::npos && at > 0 && user.find('.', at) != std::string_view::npos &&
-         user.back() != '.' && user.find_first_of(" \t\r\n") == std::string_view::npos;
+  return at != std::string_view::npos && at > 0 && user.find('.', at) != std::string_view::npos && user.back() != '.' &&
+         user.find_first_of(" \t\r\n") == std::string_view::npos;
 }
 
 Account ReadAccount(const Json::Value& v, const std::string& where) {
@@ -124,21 +124,19 @@ void AccountStore::SaveLocked() const {
   WriteJsonFileAtomically(statePath_, root);
 }
 
-LoginResult AccountStore::Login(std::string_view user, std::string_view password,
-                                std::string& session, Account& account) {
+LoginResult AccountStore::Login(std::string_view user, std::string_view password, std::string& session,
+                                Account& account) {
   std::lock_guard lock(mutex_);
   Account* a = FindLocked(user);
   if (a == nullptr) return LoginResult::kNoSuchUser;
-  if (!DigestEquals(PasswordDigest(a->salt, password), a->passwordSha256))
-    return LoginResult::kWrongPassword;
+  if (!DigestEquals(PasswordDigest(a->salt, password), a->passwordSha256)) return LoginResult::kWrongPassword;
   if (!a->activated) return LoginResult::kNotActivated;
   session = NewSessionLocked(*a);
   account = *a;
   return LoginResult::kOk;
 }
 
-std::string AccountStore::LoginQq(std::string_view openId, std::string_view nickname,
-                                  Account& account) {
+std::string AccountStore::LoginQq(std::string_view openId, std::string_view nickname, Account& account) {
   std::lock_guard lock(mutex_);
   Account* found = nullptr;
   for (auto& a : accounts_)
@@ -162,8 +160,7 @@ std::string AccountStore::LoginQq(std::string_view openId, std::string_view nick
   return NewSessionLocked(*found);
 }
 
-RegisterResult AccountStore::Register(std::string_view user, std::string_view password,
-                                      std::string_view nickname) {
+RegisterResult AccountStore::Register(std::string_view user, std::string_view password, std::string_view nickname) {
   std::lock_guard lock(mutex_);
   if (!PlausibleAddress(user) || password.size() < 6) return RegisterResult::kInvalid;
   if (Account* a = FindLocked(user)) {
@@ -230,16 +227,13 @@ void AccountStore::Logout(std::string_view session) {
   sessions_.erase(std::string(session));
 }
 
-AccountStore::UpdateResult AccountStore::Update(std::string_view session,
-                                                std::string_view oldPassword,
-                                                std::string_view newPassword,
-                                                std::string_view nickname) {
+AccountStore::UpdateResult AccountStore::Update(std::string_view session, std::string_view oldPassword,
+                                                std::string_view newPassword, std::string_view nickname) {
   std::lock_guard lock(mutex_);
   Account* a = BySessionLocked(session);
   if (a == nullptr) return UpdateResult::kNoSession;
   if (!newPassword.empty()) {
-    if (!DigestEquals(PasswordDigest(a->salt, oldPassword), a->passwordSha256))
-      return UpdateResult::kWrongOldPassword;
+    if (!DigestEquals(PasswordDigest(a->salt, oldPassword), a->passwordSha256)) return UpdateResult::kWrongOldPassword;
     if (newPassword.size() < 6) return UpdateResult::kInvalid;
   }
   if (newPassword.empty() && nickname.empty()) return UpdateResult::kInvalid;
@@ -272,8 +266,7 @@ Booking AccountStore::BookUpload(std::string_view session, double megabytes) {
   return booking;
 }
 
-bool AccountStore::FinishUpload(std::string_view session, std::string_view fileId, bool keep,
-                                double& usedSpace) {
+bool AccountStore::FinishUpload(std::string_view session, std::string_view fileId, bool keep, double& usedSpace) {
   std::lock_guard lock(mutex_);
   Account* a = BySessionLocked(session);
   const auto it = uploads_.find(std::string(fileId));
@@ -285,8 +278,7 @@ bool AccountStore::FinishUpload(std::string_view session, std::string_view fileI
   return true;
 }
 
-bool AccountStore::ReleaseSpace(std::string_view session, double megabytes, double& maxSpace,
-                                double& usedSpace) {
+bool AccountStore::ReleaseSpace(std::string_view session, double megabytes, double& maxSpace, double& usedSpace) {
   std::lock_guard lock(mutex_);
   Account* a = BySessionLocked(session);
   if (a == nullptr) return false;

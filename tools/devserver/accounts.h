@@ -45,8 +45,7 @@ class AccountStore {
   // state folder. Throws std::runtime_error on a malformed file.
   AccountStore(const std::filesystem::path& dataDir, std::filesystem::path stateDir);
 
-  LoginResult Login(std::string_view user, std::string_view password, std::string& session,
-                    Account& account);
+  LoginResult Login(std::string_view user, std::string_view password, std::string& session, Account& account);
   // Logs in the account bound to the open id, making an activated one on first use.
   std::string LoginQq(std::string_view openId, std::string_view nickname, Account& account);
   RegisterResult Register(std::string_view user, std::string_view password, std::string_view nickname);
@@ -58,8 +57,8 @@ class AccountStore {
   std::optional<Account> BySession(std::string_view session) const;
   void Logout(std::string_view session);
   enum class UpdateResult { kOk, kNoSession, kWrongOldPassword, kInvalid };
-  UpdateResult Update(std::string_view session, std::string_view oldPassword,
-                      std::string_view newPassword, std::string_view nickname);
+  UpdateResult Update(std::string_view session, std::string_view oldPassword, std::string_view newPassword,
+                      std::string_view nickname);
 
   Booking BookUpload(std::string_view session, double megabytes);
   // "Ok" keeps the booking, "Cancel" returns its space; false for an unknown file id.

@@ -12,8 +12,7 @@ namespace {
 std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, std::string_view path) {
   const auto decoded = PercentDecode(path);
   if (!decoded || decoded->empty() || (*decoded)[0] != '/') return std::nullopt;
-  if (decoded->find('\0') != std::string::npos || decoded->find('\\') != std::string::npos)
-    return std::nullopt;
+  if (decoded->find('\0') != std::string::npos || decoded->find('\\') != std::string::npos) return std::nullopt;
   std::filesystem::path relative;
   size_t start = 1;
   while (start <= decoded->size()) {
@@ -89,8 +88,7 @@ std::string ContentTypeOf(const std::filesystem::path& file) {
   return "application/octet-stream";
 }
 
-std::optional<Reply> ServeFile(const std::filesystem::path& root, std::string_view path,
-                               std::string_view range) {
+std::optional<Reply> ServeFile(const std::filesystem::path& root, std::string_view path, std::string_view range) {
   const auto file = Resolve(root, path);
   if (!file) return std::nullopt;
   std::error_code error;
@@ -109,8 +107,8 @@ std::optional<Reply> ServeFile(const std::filesystem::path& root, std::string_vi
       return reply;
     case RangeResult::kPart:
       reply.status = 206;
-      reply.Set("Content-Range", "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" +
-                                     std::to_string(size));
+      reply.Set("Content-Range",
+                "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
       if (!ReadSpan(*file, first, last - first + 1, reply.body)) return HtmlReply(500, "500", "read error");
       return reply;
     case RangeResult::kWhole:

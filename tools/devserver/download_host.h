@@ -13,8 +13,7 @@ namespace devserver {
 
 // nullopt when no file answers to `path` (the caller then tries its other routes or says 404).
 // `path` is the target's path, percent-encoded or raw UTF-8; `range` the Range header or empty.
-std::optional<Reply> ServeFile(const std::filesystem::path& root, std::string_view path,
-                               std::string_view range);
+std::optional<Reply> ServeFile(const std::filesystem::path& root, std::string_view path, std::string_view range);
 
 std::string ContentTypeOf(const std::filesystem::path& file);
 

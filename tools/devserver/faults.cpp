@@ -54,10 +54,8 @@ std::string_view FaultKindName(FaultKind kind) {
 
 void FaultTable::Set(std::string match, FaultSpec faultSpec) {
   std::lock_guard lock(mutex_);
-  if (faultSpec.kind == FaultKind::kNone || faultSpec.count == 0)
-    switches_.erase(match);
-  else
-    switches_[std::move(match)] = faultSpec;
+  if (faultSpec.kind == FaultKind::kNone || faultSpec.count == 0) switches_.erase(match);
+  else switches_[std::move(match)] = faultSpec;
 }
 
 void FaultTable::Clear(const std::string& match) {

@@ -64,16 +64,14 @@ int IntMember(const Json::Value& object, const char* name, const std::string& wh
   return v->asInt();
 }
 
-double RealMember(const Json::Value& object, const char* name, const std::string& where,
-                  double fallback) {
+double RealMember(const Json::Value& object, const char* name, const std::string& where, double fallback) {
   const Json::Value* v = object.find(name, name + std::strlen(name));
   if (v == nullptr || v->isNull()) return fallback;
   if (!v->isNumeric()) Fail(where, name, "is not a number");
   return v->asDouble();
 }
 
-bool BoolMember(const Json::Value& object, const char* name, const std::string& where,
-                bool fallback) {
+bool BoolMember(const Json::Value& object, const char* name, const std::string& where, bool fallback) {
   const Json::Value* v = object.find(name, name + std::strlen(name));
   if (v == nullptr || v->isNull()) return fallback;
   if (!v->isBool()) Fail(where, name, "is not true or false");

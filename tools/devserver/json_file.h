@@ -19,10 +19,8 @@ void WriteJsonFileAtomically(const std::filesystem::path& path, const Json::Valu
 std::string StringMember(const Json::Value& object, const char* name, const std::string& where,
                          const std::string& fallback = {});
 int IntMember(const Json::Value& object, const char* name, const std::string& where, int fallback = 0);
-double RealMember(const Json::Value& object, const char* name, const std::string& where,
-                  double fallback = 0);
-bool BoolMember(const Json::Value& object, const char* name, const std::string& where,
-                bool fallback = false);
+double RealMember(const Json::Value& object, const char* name, const std::string& where, double fallback = 0);
+bool BoolMember(const Json::Value& object, const char* name, const std::string& where, bool fallback = false);
 const Json::Value& ArrayMember(const Json::Value& object, const char* name, const std::string& where);
 
 }  // namespace devserver

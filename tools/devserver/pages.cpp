@@ -48,7 +48,8 @@ std::optional<std::string> RawQueryValue(std::string_view query, std::string_vie
   size_t start = 0;
   while (start <= query.size()) {
     const size_t amp = query.find('&', start);
-    const std::string_view part = query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+    const std::string_view part =
+        query.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
     if (part.size() > name.size() && part.substr(0, name.size()) == name && part[name.size()] == '=')
       return std::string(part.substr(name.size() + 1));
     if (part == name) return std::string();
@@ -61,14 +62,15 @@ std::optional<std::string> RawQueryValue(std::string_view query, std::string_vie
 std::optional<Reply> DetailPage(const DemoData& data, std::string_view path) {
   if (auto id = IdOf(path, "/pages/news/")) {
     for (const auto& item : data.news)
-      if (item.id == *id) return Page(item.title, item.body.empty() ? "<p>" + Escape(item.summary) + "</p>" : item.body);
+      if (item.id == *id)
+        return Page(item.title, item.body.empty() ? "<p>" + Escape(item.summary) + "</p>" : item.body);
   } else if (auto faq = IdOf(path, "/pages/faq/")) {
     for (const auto& item : data.faq)
       if (item.id == *faq) return Page(item.title, "<p>" + Escape(item.summary) + "</p>");
   } else if (auto soft = IdOf(path, "/pages/soft/")) {
     if (const SoftEntry* s = data.FindSoft(*soft))
-      return Page(s->showname, "<p>" + Escape(s->summary) + "</p><p>版本：" + Escape(s->ver) +
-                                   "　更新时间：" + Escape(s->updatetime) + "　大小：" + SizeText(s->size) + "</p>");
+      return Page(s->showname, "<p>" + Escape(s->summary) + "</p><p>版本：" + Escape(s->ver) + "　更新时间：" +
+                                   Escape(s->updatetime) + "　大小：" + SizeText(s->size) + "</p>");
   }
   return std::nullopt;
 }
@@ -88,7 +90,8 @@ std::optional<Reply> QqOAuth::Handle(std::string_view path, std::string_view que
     // The client's "state" comes back unchanged beside the code, as an OAuth server returns it.
     const auto state = RawQueryValue(query, "state");
     std::string location = *decoded + (decoded->find('?') == std::string::npos ? "?" : "&") + "code=" + code;
-    if (state && !state->empty() && state->find_first_of("&#\r\n ") == std::string::npos) location += "&state=" + std::string(*state);
+    if (state && !state->empty() && state->find_first_of("&#\r\n ") == std::string::npos)
+      location += "&state=" + std::string(*state);
     Reply reply = HtmlReply(302, "正在登录", "正在跳转…");
     reply.Set("Location", location);
     return reply;

@@ -71,8 +71,7 @@ Json::Value WrongTypes(const Json::Value& value) {
     case Json::intValue:
     case Json::uintValue:
     case Json::realValue:
-    case Json::booleanValue:
-      return Json::Value(value.asString());
+    case Json::booleanValue: return Json::Value(value.asString());
     case Json::arrayValue: {
       Json::Value out(Json::arrayValue);
       for (const auto& item : value) out.append(WrongTypes(item));
@@ -83,8 +82,7 @@ Json::Value WrongTypes(const Json::Value& value) {
       for (const auto& name : value.getMemberNames()) out[name] = WrongTypes(value[name]);
       return out;
     }
-    default:
-      return value;
+    default: return value;
   }
 }
 
@@ -126,10 +124,9 @@ struct Server::Impl {
   bool Pause(std::chrono::milliseconds delay);
 
   // Routes one request; `fault` is what the switches say about it.
-  Reply Route(const HttpRequest& request, std::string_view path, std::string_view query,
-              RecordedRequest& record, FaultKind& fault, std::chrono::milliseconds& delay);
-  Reply Endpoint(std::string_view query, RecordedRequest& record, FaultKind& fault,
-                 std::chrono::milliseconds& delay);
+  Reply Route(const HttpRequest& request, std::string_view path, std::string_view query, RecordedRequest& record,
+              FaultKind& fault, std::chrono::milliseconds& delay);
+  Reply Endpoint(std::string_view query, RecordedRequest& record, FaultKind& fault, std::chrono::milliseconds& delay);
   Reply Control(std::string_view path, std::string_view query);
 
   ServerOptions options;
@@ -209,8 +206,7 @@ void Server::StartLocked() {
   if (!error) s.acceptor->bind(where, error);
   if (!error) s.acceptor->listen(asio::socket_base::max_listen_connections, error);
   if (error)
-    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(s.options.port) + ": " +
-                             error.message());
+    throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(s.options.port) + ": " + error.message());
   s.port = s.acceptor->local_endpoint().port();
   s.listenFd = s.acceptor->native_handle();
   s.baseUrl = "http://127.0.0.1:" + std::to_string(s.port);
@@ -390,8 +386,7 @@ void Server::Impl::Serve(Connection& c) {
         delivery.after = AfterSend::kStall;
       } else {
         delivery.bytes = oss::RenderReply(response, how.action);
-        delivery.after = how.action == oss::FaultAction::kCutBody || !response.keep_alive() ||
-                                 !request.keep_alive()
+        delivery.after = how.action == oss::FaultAction::kCutBody || !response.keep_alive() || !request.keep_alive()
                              ? AfterSend::kClose
                              : AfterSend::kKeepOpen;
       }

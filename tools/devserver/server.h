@@ -42,12 +42,12 @@ struct ServerOptions {
 
 // One request as the server received it.
 struct RecordedRequest {
-  std::string method;   // "GET"
-  std::string target;   // raw request target, e.g. "/QXBOX/BoxRequest?json=eyJ..."
-  std::string host;     // the Host header
-  std::string type;     // the command ("type") of a request to the endpoint, else empty
-  std::string jsonText; // the decoded JSON bytes (GBK texts kept as sent), else empty
-  Json::Value json;     // jsonText parsed, its texts decoded from GBK to UTF-8 (null when not)
+  std::string method;      // "GET"
+  std::string target;      // raw request target, e.g. "/QXBOX/BoxRequest?json=eyJ..."
+  std::string host;        // the Host header
+  std::string type;        // the command ("type") of a request to the endpoint, else empty
+  std::string jsonText;    // the decoded JSON bytes (GBK texts kept as sent), else empty
+  Json::Value json;        // jsonText parsed, its texts decoded from GBK to UTF-8 (null when not)
   bool decodedOk = false;  // Base64 and JSON both decoded
 };
 

@@ -16,8 +16,7 @@
 namespace devserver {
 namespace {
 
-constexpr std::string_view kAlphabet =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int Base64Digit(char c) {
   const auto at = kAlphabet.find(c);
@@ -161,8 +160,7 @@ std::optional<Json::Value> ConvertStrings(const Json::Value& value,
       }
       return out;
     }
-    default:
-      return value;
+    default: return value;
   }
 }
 

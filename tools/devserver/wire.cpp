@@ -49,8 +49,8 @@ Reply HtmlReply(int status, const std::string& title, const std::string& text) {
   Reply reply;
   reply.status = status;
   reply.Set("Content-Type", "text/html; charset=utf-8");
-  reply.body = "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" +
-               title + "</h1><p>" + text + "</p></body></html>\n";
+  reply.body = "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body><h1>" + title +
+               "</h1><p>" + text + "</p></body></html>\n";
   return reply;
 }
 
@@ -82,8 +82,7 @@ void ApplyContentFault(FaultKind kind, const std::string& target, Reply& reply) 
       reply.status = 200;
       reply.body.clear();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -96,12 +95,12 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
   const std::string& body = reply.body;
 
   std::vector<std::pair<std::string, std::string>> headers = reply.headers;
-  if (chunked)
-    headers.emplace_back("Transfer-Encoding", "chunked");
+  if (chunked) headers.emplace_back("Transfer-Encoding", "chunked");
   else if (!lengthless) {
     size_t length = body.size();
     if (kind == FaultKind::kLongContentLength) length += 100;
-    headers.emplace_back("Content-Length", std::to_string(kind == FaultKind::kOversizedLength ? kOversizedLength : length));
+    headers.emplace_back("Content-Length",
+                         std::to_string(kind == FaultKind::kOversizedLength ? kOversizedLength : length));
   }
   headers.emplace_back("Connection", closes ? "close" : "keep-alive");
   if (kind == FaultKind::kLongHeader) headers.emplace_back("X-Padding", std::string(1500, 'p'));
@@ -115,19 +114,13 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
   out.after = closes ? AfterSend::kClose : AfterSend::kKeepOpen;
   const std::string payload = reply.headOnly ? std::string() : (chunked ? Chunked(body) : body);
   switch (kind) {
-    case FaultKind::kStall:
-      out.after = AfterSend::kStall;
-      break;
-    case FaultKind::kCloseBeforeReply:
-      out.after = AfterSend::kClose;
-      break;
+    case FaultKind::kStall: out.after = AfterSend::kStall; break;
+    case FaultKind::kCloseBeforeReply: out.after = AfterSend::kClose; break;
     case FaultKind::kCloseMidHeader:
       // The status line and the start of the first header line: no header block can be read.
       out.bytes = head.substr(0, head.find("\r\n") + 6);
       break;
-    case FaultKind::kCloseMidBody:
-      out.bytes = head + payload.substr(0, payload.size() / 2);
-      break;
+    case FaultKind::kCloseMidBody: out.bytes = head + payload.substr(0, payload.size() / 2); break;
     case FaultKind::kStallMidBody:
       out.bytes = head + payload.substr(0, payload.size() / 2);
       out.after = AfterSend::kStall;
@@ -140,9 +133,7 @@ Delivery Render(const Reply& reply, FaultKind kind, bool keepAlive) {
       out.bytes = head + payload;
       out.after = AfterSend::kEndlessFiller;
       break;
-    default:
-      out.bytes = head + payload;
-      break;
+    default: out.bytes = head + payload; break;
   }
   return out;
 }

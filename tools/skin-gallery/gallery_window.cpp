@@ -29,11 +29,8 @@ LRESULT GalleryWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       Fill();
       return 0;
     }
-    case WM_NCHITTEST:
-      return HitTest(lParam);
-    case WM_DESTROY:
-      PostQuitMessage(0);
-      break;
+    case WM_NCHITTEST: return HitTest(lParam);
+    case WM_DESTROY: PostQuitMessage(0); break;
     default: break;
   }
   LRESULT lRes = 0;

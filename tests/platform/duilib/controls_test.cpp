@@ -64,7 +64,8 @@ void Pump() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-const wchar_t* kListSkin = LR"(<Window size="300,200"><VerticalLayout>
+const wchar_t* kListSkin =
+    LR"(<Window size="300,200"><VerticalLayout>
   <List name="list" vscrollbar="true" itemselectedbkcolor="#FFBAE4FF" itemhotbkcolor="#FFE8F4FF" itemfont="0"
         itemalign="center" itemtextcolor="#FF333333" itemlinecolor="#FFDDDDDD" itemaltbk="true">
     <ListHeader height="20"><ListHeaderItem name="col0" text="名称" width="120" /><ListHeaderItem name="col1" text="大小" /></ListHeader>
@@ -173,8 +174,12 @@ TEST(Progress, ValueStaysInsideItsRange) {
     int wantValue;
     int wantFilled;  // of a 200-pixel bar
   } cases[] = {
-      {0, 100, 50, 50, 100},   {0, 100, -5, 0, 0},         {0, 100, 150, 100, 200},
-      {0, 10, 3, 3, 60},       {10, 10, 10, 10, 200},      {-50, 50, 0, 0, 100},
+      {0, 100, 50, 50, 100},
+      {0, 100, -5, 0, 0},
+      {0, 100, 150, 100, 200},
+      {0, 10, 3, 3, 60},
+      {10, 10, 10, 10, 200},
+      {-50, 50, 0, 0, 100},
       {0, 2000000000, 2000000000, 2000000000, 200},
   };
   for (const auto& c : cases) {
@@ -261,7 +266,8 @@ TEST(ButtonEx, KeepsItsOwnIconPictureAndLetsGoOfReplacedOnes) {
 }
 
 TEST(FadeButton, FadesInAndOutAndStopsItsTimerAtEachEnd) {
-  ControlsWindow w(LR"(<Window size="200,50"><HorizontalLayout>
+  ControlsWindow w(
+      LR"(<Window size="200,50"><HorizontalLayout>
       <FadeButton name="fade" width="100" normalimage="n.png" hotimage="h.png" /><Control name="away" />
     </HorizontalLayout></Window>)");
   HWND hwnd = w.Open(200, 50);
@@ -316,7 +322,8 @@ TEST(WebBrowser, NavigatesOnlyToWebAndFileAddresses) {
 TEST(Controls, TheirAttributesAreKnownToTheSkinBuilder) {
   std::vector<std::wstring> logged;
   CPaintManagerUI::SetLogSink([&](const CDuiString& line) { logged.push_back(line.str()); });
-  ControlsWindow w(LR"(<Window size="400,300"><VerticalLayout>
+  ControlsWindow w(
+      LR"(<Window size="400,300"><VerticalLayout>
     <Progress name="p" hor="true" min="0" max="10" value="3" foreimage="f.png" isstretchfore="false" text="30%" />
     <ButtonEx name="bx" iconimage="i.png" iconpos="2,2,18,18" normalimage="n.png" text="图标" />
     <FadeButton name="fb" hotimage="h.png" />
@@ -346,7 +353,8 @@ TEST(Controls, TheirAttributesAreKnownToTheSkinBuilder) {
 }
 
 TEST(Controls, FontIndexesCountTheDefaultFontToo) {
-  ControlsWindow w(LR"(<Window size="100,100">
+  ControlsWindow w(
+      LR"(<Window size="100,100">
     <Font name="A" size="13" default="true" /><Font name="B" size="15" bold="true" /><Font name="C" size="22" />
     <Label name="l" font="1" /></Window>)");
   HWND hwnd = w.Open(100, 100);

@@ -59,7 +59,8 @@ void Pump() {
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
-const wchar_t* kLayoutSkin = LR"(<?xml version="1.0" encoding="utf-8"?>
+const wchar_t* kLayoutSkin =
+    LR"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="400,300" caption="0,0,0,30" roundcorner="5,5">
   <Font name="宋体" size="12" default="true" />
   <Default name="Button" value="height=&quot;20&quot;" />
@@ -89,13 +90,12 @@ TEST(Skin, LaysOutFixedSharedPaddedAndFloatingControlsLikeTheLibrary) {
     const wchar_t* name;
     RECT want;
   } cases[] = {
-      {L"root", {0, 0, 400, 300}},
-      {L"top", {10, 10, 390, 50}},
-      {L"fixed", {10, 10, 110, 30}},           // height from the <Default> list
-      {L"fill", {110, 10, 330, 50}},           // the rest of the row
-      {L"right", {335, 10, 385, 50}},          // padded on both sides
-      {L"middle", {10, 55, 390, 265}},         // shares the height left over
-      {L"floating", {30, 70, 80, 90}},         // relative to its container
+      {L"root", {0, 0, 400, 300}},        {L"top", {10, 10, 390, 50}},
+      {L"fixed", {10, 10, 110, 30}},    // height from the <Default> list
+      {L"fill", {110, 10, 330, 50}},    // the rest of the row
+      {L"right", {335, 10, 385, 50}},   // padded on both sides
+      {L"middle", {10, 55, 390, 265}},  // shares the height left over
+      {L"floating", {30, 70, 80, 90}},  // relative to its container
       {L"defaulted", {10, 270, 70, 290}},
   };
   for (const auto& c : cases) {
@@ -114,7 +114,8 @@ TEST(Skin, LaysOutFixedSharedPaddedAndFloatingControlsLikeTheLibrary) {
 }
 
 TEST(Skin, OptionGroupDeselectsBeforeSelectingAndButtonsClick) {
-  SkinWindow w(LR"(<Window size="300,100"><HorizontalLayout>
+  SkinWindow w(
+      LR"(<Window size="300,100"><HorizontalLayout>
       <Option name="a" group="tabs" selected="true" width="50" />
       <Option name="b" group="tabs" width="50" />
       <Button name="go" width="50" />
@@ -127,12 +128,14 @@ TEST(Skin, OptionGroupDeselectsBeforeSelectingAndButtonsClick) {
   std::vector<std::wstring> changes;
   for (auto& s : w.seen)
     if (s.rfind(L"selectchanged", 0) == 0 || s.rfind(L"click", 0) == 0) changes.push_back(s);
-  EXPECT_EQ(changes, (std::vector<std::wstring>{L"selectchanged:a:0", L"selectchanged:b:1", L"click:b:0", L"click:go:0"}));
+  EXPECT_EQ(changes,
+            (std::vector<std::wstring>{L"selectchanged:a:0", L"selectchanged:b:1", L"click:b:0", L"click:go:0"}));
   DestroyWindow(hwnd);
 }
 
 TEST(Skin, ADestroyedOptionLeavesOnlyItsOwnGroup) {
-  SkinWindow w(LR"(<Window size="300,100"><HorizontalLayout name="row">
+  SkinWindow w(
+      LR"(<Window size="300,100"><HorizontalLayout name="row">
       <Option name="a" group="tabs" selected="true" width="50" />
       <Option name="b" group="tabs" width="50" />
       <Option name="c" group="other" width="50" />
@@ -181,11 +184,12 @@ struct PageCallback : IDialogBuilderCallback {
 
 TEST(Skin, CustomTagsComeFromTheCallbackAndTabsShowOneItem) {
   PageCallback callback;
-  SkinWindow w(LR"(<Window size="200,200"><TabLayout name="switch">
+  SkinWindow w(
+      LR"(<Window size="200,200"><TabLayout name="switch">
       <PageStyleMode name="p0"><Label name="inside" /></PageStyleMode>
       <Control name="p1" />
     </TabLayout></Window>)",
-               &callback);
+      &callback);
   HWND hwnd = w.Create(nullptr, L"t", WS_POPUP, 0, 0, 0, 200, 200);
   auto* tabs = static_cast<CTabLayoutUI*>(w.pm.FindControl(L"switch"));
   ASSERT_NE(tabs, nullptr);
@@ -236,7 +240,8 @@ TEST(Skin, RemovingAControlDuringItsOwnClickIsSafe) {
 }
 
 TEST(Skin, HtmlTextTakesBraceAndAngleTagsAndReportsItsLinks) {
-  SkinWindow w(LR"(<Window size="300,60"><VerticalLayout>
+  SkinWindow w(
+      LR"(<Window size="300,60"><VerticalLayout>
       <Text name="braces" showhtml="true" text="看{a http://www.example.com/help}{u}说明{/u}{/a}" />
       <Text name="angles" showhtml="true" text="&lt;b&gt;粗&lt;/b&gt;&lt;a mailto:x&gt;联系&lt;/a&gt;" />
     </VerticalLayout></Window>)");

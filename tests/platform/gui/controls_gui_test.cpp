@@ -93,7 +93,8 @@ TEST(WebBrowserControl, PlainViewFollowsItsControlAndReadsFileDocuments) {
   setenv("QX_PLAIN_BROWSER", "1", 1);
   qxtest::TempDir dir;
   qxtest::WriteFileBytes(dir.path() / "页面.html", "<html><body>标记 marker</body></html>");
-  SkinWindow w(LR"(<Window size="300,200"><TabLayout name="tabs">
+  SkinWindow w(
+      LR"(<Window size="300,200"><TabLayout name="tabs">
       <ActiveX name="OnlineIE" /><Control name="other" /></TabLayout></Window>)");
   HWND hwnd = w.Create(nullptr, L"web", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 200);
   w.pm.ReSize_AllControl();
@@ -129,7 +130,8 @@ TEST(WebBrowserControl, ComFaceNavigatesAndSavesTheDocumentIntoAGlobalStream) {
   setenv("QX_PLAIN_BROWSER", "1", 1);
   qxtest::TempDir dir;
   qxtest::WriteFileBytes(dir.path() / "login.html", "<html><body>{\"ret\":0,\"msg\":\"登录成功\"}</body></html>");
-  auto w = std::make_unique<SkinWindow>(LR"(<Window size="300,200"><VerticalLayout><ActiveX name="QQie" /></VerticalLayout></Window>)");
+  auto w = std::make_unique<SkinWindow>(
+      LR"(<Window size="300,200"><VerticalLayout><ActiveX name="QQie" /></VerticalLayout></Window>)");
   HWND hwnd = w->Create(nullptr, L"web", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 200);
   w->pm.ReSize_AllControl();
   auto* control = static_cast<CActiveXUI*>(w->pm.FindControl(L"QQie"));
@@ -213,4 +215,3 @@ TEST(WebBrowserControl, WebEngineLoadsPagesButHandsNoAddressToOtherPrograms) {
   DestroyWindow(hwnd);
   gui::ProcessPendingEvents();
 }
-

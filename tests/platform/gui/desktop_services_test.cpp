@@ -28,9 +28,7 @@ namespace {
 
 class DesktopServices : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    qxtest::StartTestGui();
-  }
+  static void SetUpTestSuite() { qxtest::StartTestGui(); }
 };
 
 // Runs `answer` on the first modal widget that shows up while the calling code runs its box.
@@ -74,8 +72,10 @@ TEST_F(DesktopServices, FileTypeIconsAreSizedPicturesOrACleanNone) {
     UINT flags;
     int size;
   };
-  const Case cases[] = {{L".txt", SHGFI_SMALLICON, 16}, {L"说明.txt", SHGFI_LARGEICON, 32},
-                        {L".zip", SHGFI_SMALLICON, 16}, {L".qx未知扩展", SHGFI_LARGEICON, 32}};
+  const Case cases[] = {{L".txt", SHGFI_SMALLICON, 16},
+                        {L"说明.txt", SHGFI_LARGEICON, 32},
+                        {L".zip", SHGFI_SMALLICON, 16},
+                        {L".qx未知扩展", SHGFI_LARGEICON, 32}};
   for (const Case& c : cases) {
     SHFILEINFOW info;
     DWORD_PTR ok = SHGetFileInfoW(c.path, FILE_ATTRIBUTE_NORMAL_FOR_ICON, &info, sizeof(info),
@@ -118,10 +118,8 @@ TEST_F(DesktopServices, MessageBoxShowsTheTextAndAnswersWithTheButtonPressed) {
       shownText = box->text();
       shownTitle = box->windowTitle();
       shownIcon = box->icon();
-      if (c.press == QMessageBox::NoButton)
-        box->reject();
-      else if (QAbstractButton* b = box->button(c.press))
-        b->click();
+      if (c.press == QMessageBox::NoButton) box->reject();
+      else if (QAbstractButton* b = box->button(c.press)) b->click();
     });
     EXPECT_EQ(MessageBoxW(nullptr, L"文件版本获取出错!", L"Corvane盒子", c.type), c.result);
     EXPECT_EQ(shownText, QStringLiteral("文件版本获取出错!"));
@@ -203,8 +201,8 @@ TEST_F(DesktopServices, TrayIconIsAddedOnlyWhereADesktopTrayExists) {
   if (icon) {
     EXPECT_EQ(icon->toolTip(), QStringLiteral("Corvane盒子"));
     EXPECT_FALSE(icon->icon().isNull());  // the program's icon stands in for a missing picture
-    const std::pair<QSystemTrayIcon::ActivationReason, UINT> clicks[] = {
-        {QSystemTrayIcon::Trigger, WM_LBUTTONDOWN}, {QSystemTrayIcon::Context, WM_RBUTTONUP}};
+    const std::pair<QSystemTrayIcon::ActivationReason, UINT> clicks[] = {{QSystemTrayIcon::Trigger, WM_LBUTTONDOWN},
+                                                                         {QSystemTrayIcon::Context, WM_RBUTTONUP}};
     for (auto [reason, mouse] : clicks) {
       emit icon->activated(reason);
       MSG msg;

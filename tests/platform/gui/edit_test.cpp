@@ -23,9 +23,10 @@ class EditWindow : public CWindowWnd, public INotifyUI {
     if (uMsg == WM_CREATE) {
       pm.Init(m_hWnd);
       CDialogBuilder builder;
-      pm.AttachDialog(builder.Create(LR"(<Window size="300,80"><VerticalLayout>
+      pm.AttachDialog(
+          builder.Create(LR"(<Window size="300,80"><VerticalLayout>
           <Edit name="edit" height="30" text="起始" /><Edit name="other" height="30" /></VerticalLayout></Window>)",
-                                     nullptr, nullptr, &pm));
+                         nullptr, nullptr, &pm));
       pm.AddNotifier(this);
       return 0;
     }

@@ -15,8 +15,7 @@ TEST(CStringFormat, FollowsMicrosoftRules) {
   Case cases[] = {
       {fmt(L"%s%s%s", L"a", L"用户", L"c"), L"a用户c"},
       {fmt(L"http://%s:%s/QXBOX/BoxRequest", L"127.0.0.1", L"80"), L"http://127.0.0.1:80/QXBOX/BoxRequest"},
-      {fmt(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", 2026, 1, 2, 3, 4, 5, L"消息", 123u),
-       L"2026.1.2 3:4:5...消息,123 \r\n"},
+      {fmt(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", 2026, 1, 2, 3, 4, 5, L"消息", 123u), L"2026.1.2 3:4:5...消息,123 \r\n"},
       {fmt(L"%S|%hs", "ab", "cd"), L"ab|cd"},
       {fmt(L"%c%lc%C", L'用', L'x', 'y'), L"用xy"},
       {fmt(L"%I64d/%05.1f/%%/%x", 1234567890123ll, 3.14159, 255), L"1234567890123/003.1/%/ff"},

@@ -134,7 +134,8 @@ TEST_F(Seam, FileDialogReportsCancelAndASelectionThatDoesNotFitItsBuffer) {
   EXPECT_EQ(CommDlgExtendedError(), 0u);
   EXPECT_EQ(cancelled.GetStartPosition(), nullptr);
 
-  for (int i = 0; i < 40; ++i) fake.answer.push_back(L"/home/u/下载/一个相当长的文件名称_" + std::to_wstring(i) + L".zip");
+  for (int i = 0; i < 40; ++i)
+    fake.answer.push_back(L"/home/u/下载/一个相当长的文件名称_" + std::to_wstring(i) + L".zip");
   CFileDialog small(TRUE, nullptr, nullptr, OFN_ALLOWMULTISELECT);  // the default MAX_PATH buffer
   EXPECT_EQ(small.DoModal(), IDCANCEL);
   EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));

@@ -22,7 +22,8 @@ TEST(CodePage, WindowsCallConventions) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
   char narrow[8] = {};
   BOOL usedDefault = FALSE;
-  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a€", -1, narrow, 8, nullptr, &usedDefault), 3);  // € is the single byte 0x80 in code page 936
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a€", -1, narrow, 8, nullptr, &usedDefault),
+            3);  // € is the single byte 0x80 in code page 936
   EXPECT_FALSE(usedDefault);
   EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"a\U0001F600", 2, narrow, 8, nullptr, &usedDefault), 2);
   EXPECT_TRUE(usedDefault);

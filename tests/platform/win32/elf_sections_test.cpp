@@ -33,15 +33,16 @@ std::string MakeElf(bool wide, const std::string& payload) {
   while (elf.size() % 8) elf.push_back('\0');
   const std::size_t shoff = elf.size();
   elf.append(3 * shSize, '\0');
-  const auto section = [&](int index, std::uint32_t name, std::uint32_t type, std::uint64_t offset, std::uint64_t size) {
+  const auto section = [&](int index, std::uint32_t name, std::uint32_t type, std::uint64_t offset,
+                           std::uint64_t size) {
     const std::size_t at = shoff + index * shSize;
     Put(elf, at, name, 4);
     Put(elf, at + 4, type, 4);
     Put(elf, at + (wide ? 0x18 : 0x10), offset, wide ? 8 : 4);
     Put(elf, at + (wide ? 0x20 : 0x14), size, wide ? 8 : 4);
   };
-  section(1, 1, 1, payloadAt, payload.size());     // PROGBITS
-  section(2, 12, 3, namesAt, names.size());        // STRTAB
+  section(1, 1, 1, payloadAt, payload.size());  // PROGBITS
+  section(2, 12, 3, namesAt, names.size());     // STRTAB
   if (wide) {
     Put(elf, 0x28, shoff, 8);
     Put(elf, 0x3A, shSize, 2);

@@ -14,7 +14,9 @@ FILETIME At(unsigned long long ticks) {
   return t;
 }
 
-unsigned long long Ticks(const FILETIME& t) { return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+unsigned long long Ticks(const FILETIME& t) {
+  return (static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+}
 
 }  // namespace
 
@@ -58,7 +60,8 @@ TEST(FileTime, LocalTimeAddsTheZoneOffset) {
   FILETIME utc = At(116444736000000000ULL), local;
   ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
   EXPECT_EQ(Ticks(local) - Ticks(utc), 8ULL * 3600 * 10000000ULL);
-  if (saved) setenv("TZ", savedValue.c_str(), 1); else unsetenv("TZ");
+  if (saved) setenv("TZ", savedValue.c_str(), 1);
+  else unsetenv("TZ");
   tzset();
 
   FILETIME now;

@@ -34,7 +34,8 @@ class FindTest : public ::testing::Test {
     return folder + L"\\" + pattern;
   }
   // Names in the order returned, with their attributes and sizes.
-  std::vector<std::wstring> List(const std::wstring& pattern, std::map<std::wstring, WIN32_FIND_DATAW>* data = nullptr) {
+  std::vector<std::wstring> List(const std::wstring& pattern,
+                                 std::map<std::wstring, WIN32_FIND_DATAW>* data = nullptr) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW(Pattern(pattern).c_str(), &fd);

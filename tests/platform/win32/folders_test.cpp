@@ -43,7 +43,8 @@ TEST(DocumentsFolder, ComesFromUserDirs) {
     fs::path expected;
   };
   for (const Case& c : {
-           Case{"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n", home.path() / "文档"},
+           Case{"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/文档\"\n",
+                home.path() / "文档"},
            Case{"XDG_DOCUMENTS_DIR=\"$HOME/My \\\"Docs\\\"/\"\n", home.path() / "My \"Docs\""},
            Case{"XDG_DOCUMENTS_DIR=\"" + (home.path() / "abs").string() + "\"\n", home.path() / "abs"},
            Case{"#XDG_DOCUMENTS_DIR=\"$HOME/commented\"\n", home.Documents()},
@@ -87,9 +88,9 @@ TEST(Paths, ExtensionIsInTheLastPieceOnly) {
     const wchar_t* path;
     const wchar_t* extension;
   };
-  for (const Case& c : {Case{L"C:\\soft\\setup.exe", L".exe"}, Case{L"x.tar.gz", L".gz"},
-                        Case{L"D:\\v1.2\\setup", L""}, Case{L"http://host.example/path", L""},
-                        Case{L"dir/.hidden", L".hidden"}, Case{L"a.", L"."}, Case{L"", L""}}) {
+  for (const Case& c :
+       {Case{L"C:\\soft\\setup.exe", L".exe"}, Case{L"x.tar.gz", L".gz"}, Case{L"D:\\v1.2\\setup", L""},
+        Case{L"http://host.example/path", L""}, Case{L"dir/.hidden", L".hidden"}, Case{L"a.", L"."}, Case{L"", L""}}) {
     EXPECT_STREQ(PathFindExtensionW(c.path), c.extension) << win32::WideToUtf8(c.path);
   }
   EXPECT_STREQ(PathFindFileNameW(L"C:\\soft\\setup.exe"), L"setup.exe");
@@ -118,7 +119,8 @@ TEST(Paths, TempFolderEndsWithASeparator) {
   wchar_t buffer[PATH_MAX];
   DWORD n = GetTempPathW(PATH_MAX, buffer);
   EXPECT_EQ(std::wstring(buffer, n), Wide(tmp.path()) + L"/");
-  if (saved) setenv("TMPDIR", savedValue.c_str(), 1); else unsetenv("TMPDIR");
+  if (saved) setenv("TMPDIR", savedValue.c_str(), 1);
+  else unsetenv("TMPDIR");
 }
 
 TEST(Disk, FreeSpaceIsReported) {

@@ -13,7 +13,9 @@
 
 namespace {
 
-std::filesystem::path Fixture(const char* name) { return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name; }
+std::filesystem::path Fixture(const char* name) {
+  return std::filesystem::path(QX_SOURCE_DIR) / "tests/data/pe" / name;
+}
 
 TEST(Icons, AGroupBecomesTheIcoFileItWasMadeFrom) {
   const auto image = win32::PeImage::FromFile(Fixture("ver_full.exe").wstring());

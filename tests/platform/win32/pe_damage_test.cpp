@@ -28,8 +28,8 @@ std::uint32_t Get32(const std::string& s, std::size_t at) {
 // The file offset of the ".rsrc" section's raw data.
 std::size_t ResourceSectionOffset(const std::string& pe) {
   const std::size_t peAt = Get32(pe, 0x3C);
-  const std::size_t sections = peAt + 24 + static_cast<unsigned char>(pe[peAt + 20]) +
-                               (static_cast<unsigned char>(pe[peAt + 21]) << 8);
+  const std::size_t sections =
+      peAt + 24 + static_cast<unsigned char>(pe[peAt + 20]) + (static_cast<unsigned char>(pe[peAt + 21]) << 8);
   const unsigned count = static_cast<unsigned char>(pe[peAt + 6]);
   for (unsigned i = 0; i < count; ++i) {
     const std::size_t at = sections + i * 40;
@@ -84,9 +84,9 @@ TEST(PeDamage, CutFilesFailCleanly) {
   const std::size_t block = VersionBlockOffset(pe);
   ASSERT_GT(rsrc, 0u);
   ASSERT_GT(block, rsrc);
-  const std::size_t cuts[] = {0, 1, 2, 0x3C, 0x3F, peAt, peAt + 3, peAt + 23, peAt + 24 + 50, peAt + 24 + 200,
-                              rsrc, rsrc + 8, rsrc + 16, rsrc + 23, rsrc + 100, block, block + 6, block + 100,
-                              block + 475};
+  const std::size_t cuts[] = {
+      0,    1,        2,         0x3C,      0x3F,       peAt,  peAt + 3,  peAt + 23,   peAt + 24 + 50, peAt + 24 + 200,
+      rsrc, rsrc + 8, rsrc + 16, rsrc + 23, rsrc + 100, block, block + 6, block + 100, block + 475};
   for (std::size_t cut : cuts) {
     ASSERT_LT(cut, pe.size());
     EXPECT_FALSE(ReadEverything(pe.substr(0, cut))) << "cut at " << cut;

@@ -90,7 +90,7 @@ TEST(ProcessHandles, GiveTheExitCodeAndLeaveNoZombie) {
   DWORD code = 0;
   ASSERT_TRUE(GetExitCodeProcess(h, &code));
   EXPECT_EQ(code, 3u);
-  EXPECT_TRUE(Reaped(pid));  // reaped before the handle was signalled
+  EXPECT_TRUE(Reaped(pid));                             // reaped before the handle was signalled
   EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // stays signalled
   CloseHandle(h);
 }

@@ -93,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"a GBK trail byte that is ']'", "[\x81]\xB5\xDA]\r\nk=1\r\n", L"乚第", L"k", L"1"},
         ReadCase{"UTF-16LE with its mark", Utf16(L"[用户]\r\n名字=张三\r\n"), L"用户", L"名字", L"张三"},
         ReadCase{"UTF-8 with its mark", "\xEF\xBB\xBF[s]\r\nk=\xE4\xB8\xAD\r\n", L"s", L"k", L"中"},
-        ReadCase{"binary junk around the key", std::string("\x00\xFF\x80\r\n[s]\x00junk\r\n\xFE\xFE\r\nk=v\r\n\x81", 25),
-                 L"s", L"k", L"v"}));
+        ReadCase{"binary junk around the key",
+                 std::string("\x00\xFF\x80\r\n[s]\x00junk\r\n\xFE\xFE\r\nk=v\r\n\x81", 25), L"s", L"k", L"v"}));
 
 TEST_F(ProfileTest, ValueIsCutToTheBuffer) {
   fs::path ini = File("[s]\r\nk=" + std::string(1500, 'x') + "\r\n");
@@ -217,8 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "; where downloads go\r\n[DownLoad]\r\nKey=D:\\soft\r\n"},
         WriteCase{"a null key deletes the section", kCommented, L"LOGINFO", nullptr, nullptr,
                   "; settings of the box\r\n[DownLoad]\r\nKey=D:\\soft\r\n"},
-        WriteCase{"deleting what is not there changes nothing", kCommented, L"LogInfo", L"none", nullptr,
-                  kCommented}));
+        WriteCase{"deleting what is not there changes nothing", kCommented, L"LogInfo", L"none", nullptr, kCommented}));
 
 TEST_F(ProfileTest, MissingFileIsCreatedInAnsiWithCrlf) {
   fs::path ini = dir_.path() / "new.ini";
@@ -346,13 +345,14 @@ TEST_F(ProfileTest, OutsideReaderAgrees) {
     ASSERT_TRUE(WritePrivateProfileStringW(L"LogInfo", L"AutoLogin", L"1", Wide(ini).c_str()));
   }
   fs::path script = dir_.path() / "read.py";
-  WriteFileBytes(script,
-                 "import configparser, sys\n"
-                 "for path, enc in ((sys.argv[1], 'gbk'), (sys.argv[2], 'utf-16')):\n"
-                 "    c = configparser.ConfigParser()\n"
-                 "    c.read(path, encoding=enc)\n"
-                 "    ok = c['用户']['名字'] == '张三' and c['用户']['城市'] == '北京' and c['LogInfo']['AutoLogin'] == '1'\n"
-                 "    if not ok: sys.exit(1)\n");
+  WriteFileBytes(
+      script,
+      "import configparser, sys\n"
+      "for path, enc in ((sys.argv[1], 'gbk'), (sys.argv[2], 'utf-16')):\n"
+      "    c = configparser.ConfigParser()\n"
+      "    c.read(path, encoding=enc)\n"
+      "    ok = c['用户']['名字'] == '张三' and c['用户']['城市'] == '北京' and c['LogInfo']['AutoLogin'] == '1'\n"
+      "    if not ok: sys.exit(1)\n");
   std::string command = "python3 " + script.string() + " " + ansi.string() + " " + utf16.string();
   EXPECT_EQ(std::system(command.c_str()), 0);
 }

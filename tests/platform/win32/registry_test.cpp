@@ -169,7 +169,8 @@ TEST_F(Registry, ReadsAHandWrittenUtf16ExportWithContinuationsAndDeletions) {
 
   const std::wstring entry = std::wstring(kUninstall) + L"\\corvane tool_IS1";
   const REGSAM native = KEY_READ | KEY_WOW64_64KEY;
-  EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, entry.c_str(), L"DisplayName", native).Text(), std::wstring(L"Corvane 工具") + L'\0');
+  EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, entry.c_str(), L"DisplayName", native).Text(),
+            std::wstring(L"Corvane 工具") + L'\0');
   EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, entry.c_str(), L"InstallLocation", native).Text(),
             std::wstring(L"C:\\Program Files (x86)\\Corvane\\") + L'\0');
   Read icon = Query(HKEY_LOCAL_MACHINE, entry.c_str(), L"DisplayIcon", native);
@@ -185,7 +186,8 @@ TEST_F(Registry, ReadsAHandWrittenUtf16ExportWithContinuationsAndDeletions) {
 }
 
 TEST_F(Registry, TheThirtyTwoBitViewLivesUnderWow6432Node) {
-  HKEY key = Create(HKEY_LOCAL_MACHINE, (std::wstring(kUninstall) + L"\\Only32").c_str(), KEY_ALL_ACCESS | KEY_WOW64_32KEY);
+  HKEY key =
+      Create(HKEY_LOCAL_MACHINE, (std::wstring(kUninstall) + L"\\Only32").c_str(), KEY_ALL_ACCESS | KEY_WOW64_32KEY);
   SetString(key, L"DisplayVersion", L"1.0");
   RegCloseKey(key);
   key = Create(HKEY_LOCAL_MACHINE, (std::wstring(kUninstall) + L"\\Only64").c_str(), KEY_ALL_ACCESS | KEY_WOW64_64KEY);
@@ -193,8 +195,9 @@ TEST_F(Registry, TheThirtyTwoBitViewLivesUnderWow6432Node) {
   RegCloseKey(key);
 
   const std::string text = HiveText();
-  EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Only32]"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Only32]"),
+      std::string::npos);
   EXPECT_NE(text.find("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Only64]"),
             std::string::npos);
 
@@ -367,7 +370,8 @@ TEST_F(Registry, HandlesKeepTheirAccessAndCloseOnce) {
 TEST_F(Registry, SeesChangesMadeToTheFileByOthers) {
   RegCloseKey(Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Watched"));
   std::string edited =
-      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Watched]\r\n\"New\"=\"from an editor\"\r\n";
+      "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Watched]\r\n\"New\"=\"from an "
+      "editor\"\r\n";
   qxtest::WriteFileBytes(folder_ / "HKLM.reg", edited);
   EXPECT_EQ(Query(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Watched", L"New", KEY_READ | KEY_WOW64_64KEY).Text(),
             std::wstring(L"from an editor") + L'\0');

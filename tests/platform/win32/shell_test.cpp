@@ -64,8 +64,8 @@ class FakeDesktop : public ::testing::Test {
   void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
 
   void AddRecorder(const std::string& name) {
-    std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (bin_ / name).string() +
-                         ".args'\n";
+    std::string script =
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (bin_ / name).string() + ".args'\n";
     qxtest::WriteFileBytes(bin_ / name, script);
     fs::permissions(bin_ / name, fs::perms::owner_all);
   }
@@ -173,7 +173,8 @@ TEST(ShellExecute, ReportsMissingFilesAndUnknownVerbs) {
   EXPECT_FALSE(missing.ok);
   EXPECT_EQ(missing.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(missing.instApp, SE_ERR_FNF);
-  EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, L"/nonexistent", nullptr, nullptr, 1)), SE_ERR_FNF);
+  EXPECT_EQ(reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, nullptr, L"/nonexistent", nullptr, nullptr, 1)),
+            SE_ERR_FNF);
 
   Outcome print = Execute(L"/bin/true", nullptr, nullptr, L"print");
   EXPECT_FALSE(print.ok);

@@ -71,7 +71,7 @@ TEST_F(DesktopSeam, FolderPickerPreselectsThroughItsCallbackAndReturnsThePath) {
   CoTaskMemFree(list);
   EXPECT_FALSE(SHGetPathFromIDListW(list, path));  // freed lists are refused
   fake.folderAnswer.reset();
-  EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);   // cancelled
+  EXPECT_EQ(SHBrowseForFolderW(&bi), nullptr);  // cancelled
 }
 
 TEST_F(DesktopSeam, ClipboardTextTravelsAsAnsiAndWide) {

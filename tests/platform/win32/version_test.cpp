@@ -147,14 +147,15 @@ TEST(VersionInfo, WrittenBlocksReadBackWithTextOutsideTheBasicPlane) {
   win32::VersionResource resource;
   resource.fixed.dwSignature = VS_FFI_SIGNATURE;
   ASSERT_TRUE(win32::ParseFourPartVersion(L"7.8.9.10", resource.fixed.dwFileVersionMS, resource.fixed.dwFileVersionLS));
-  resource.stringTables.push_back({L"080404b0", {{L"ProductVersion", L"7.8.9.10"}, {L"ProductName", L"盒子\U00020000x"},
-                                                 {L"Empty", L""}}});
+  resource.stringTables.push_back(
+      {L"080404b0", {{L"ProductVersion", L"7.8.9.10"}, {L"ProductName", L"盒子\U00020000x"}, {L"Empty", L""}}});
   resource.stringTables.push_back({L"040904b0", {{L"ProductVersion", L"english"}}});
   resource.translations = {0x04b00804u, 0x04b00409u};
   const std::string block = win32::WriteVersionResource(resource);
   ASSERT_EQ(block.size() % 2, 0u);
-  ASSERT_EQ(static_cast<std::size_t>(static_cast<unsigned char>(block[0]) | (static_cast<unsigned char>(block[1]) << 8)),
-            block.size());
+  ASSERT_EQ(
+      static_cast<std::size_t>(static_cast<unsigned char>(block[0]) | (static_cast<unsigned char>(block[1]) << 8)),
+      block.size());
 
   DWORD error = 0;
   const auto buffer = win32::BuildVersionInfoBuffer(win32::ByteView(block), &error);

@@ -43,7 +43,8 @@ TEST(Windows, CreationAndDestructionSendMessagesInWindowsOrder) {
   Recorder::Log().clear();
   HWND top = CreateWindowExW(0, L"RecorderWnd", L"top", WS_POPUP, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(top, nullptr);
-  HWND child = CreateWindowExW(0, L"RecorderWnd", L"", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, nullptr, nullptr, nullptr);
+  HWND child =
+      CreateWindowExW(0, L"RecorderWnd", L"", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top, nullptr, nullptr, nullptr);
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(Recorder::MessagesOf(top, {WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}),
             (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE}));

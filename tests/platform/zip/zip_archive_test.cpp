@@ -58,7 +58,11 @@ TEST(SplitEntryPath, SafeAndUnsafeNames) {
       {L"\\\\server\\share\\evil", false, {}, false},
       {L"C:\\evil", false, {}, false},
       {L"c:evil", false, {}, false},
-      {L"a\x01" L"b", false, {}, false},
+      {L"a\x01"
+       L"b",
+       false,
+       {},
+       false},
       {L"a\nb", false, {}, false},
       {L"", false, {}, false},
       {L"./", false, {}, true},
@@ -79,7 +83,7 @@ TEST(ZipArchive, ExtractsInfoZipArchiveWithPaths) {
   fs::path src = dir.path() / "src";
   qxtest::WriteFileBytes(src / "a" / "b" / "deep.txt", "deep");
   qxtest::WriteFileBytes(src / "\xE4\xB8\xAD\xE6\x96\x87.txt", "chinese");  // 中文.txt
-  qxtest::WriteFileBytes(src / "top.bin", std::string(200000, 'z'));       // deflated
+  qxtest::WriteFileBytes(src / "top.bin", std::string(200000, 'z'));        // deflated
   fs::create_directories(src / "empty");
   ASSERT_TRUE(rawzip::Run("cd '" + src.string() + "' && zip -q -r ../t.zip ."));
 
@@ -94,8 +98,8 @@ TEST(ZipArchive, ExtractsInfoZipArchiveWithPaths) {
 }
 
 TEST(ZipArchive, DecodesNamesByFlagAndOrigin) {
-  const std::string gbk = "\xD6\xD0\xCE\xC4.txt";            // 中文.txt in GBK
-  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87.txt";   // the same in UTF-8
+  const std::string gbk = "\xD6\xD0\xCE\xC4.txt";           // 中文.txt in GBK
+  const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87.txt";  // the same in UTF-8
   rawzip::Entry windowsGbk = rawzip::File("w/" + gbk, "1");
   rawzip::Entry flaggedUtf8 = rawzip::File("f/" + utf8, "2");
   flaggedUtf8.flags = 0x0800;
@@ -128,7 +132,9 @@ TEST(ZipArchive, RefusesHostileEntriesAndWritesNothingOutside) {
       rawzip::File("sub\\..\\..\\escaped.txt", "x"),
       rawzip::File("/tmp/escaped.txt", "x"),
       rawzip::File("C:\\escaped.txt", "x"),
-      rawzip::File("a\x01" "b", "x"),
+      rawzip::File("a\x01"
+                   "b",
+                   "x"),
       rawzip::UnixLink("link", "/etc"),
   };
   for (const rawzip::Entry& entry : hostile) {

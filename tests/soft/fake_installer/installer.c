@@ -9,7 +9,10 @@ int WINAPI wWinMain(HINSTANCE a, HINSTANCE b, PWSTR c, int d) {
     if (*p == L'\\' || *p == L'/') base = p + 1;
   lstrcpynW(name, base, MAX_PATH);
   for (wchar_t* p = name; *p; ++p)
-    if (*p == L'_' || *p == L'.') { *p = 0; break; }
+    if (*p == L'_' || *p == L'.') {
+      *p = 0;
+      break;
+    }
   wsprintfW(dir, L"C:\\Program Files\\Corvane\\%s\\", name);
   wsprintfW(exe, L"%s%s.exe", dir, name);
   wsprintfW(key, L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Corvane %s_is1", name);

@@ -105,20 +105,18 @@ void ObjectFiles::LoadIndex() {
       std::string bucketHex, keyHex, etag, modified, typeHex;
       uint64_t size = 0;
       if (!(in >> bucketHex >> keyHex >> etag >> modified >> size >> typeHex)) continue;
-      index_[HexDecode(bucketHex)][HexDecode(keyHex)] =
-          ObjectMeta{etag, modified, size, HexDecode(typeHex)};
+      index_[HexDecode(bucketHex)][HexDecode(keyHex)] = ObjectMeta{etag, modified, size, HexDecode(typeHex)};
     }
   }
 }
 
-void ObjectFiles::Commit(std::string_view bucket, std::string_view key, const fs::path& temp,
-                         const ObjectMeta& meta) {
+void ObjectFiles::Commit(std::string_view bucket, std::string_view key, const fs::path& temp, const ObjectMeta& meta) {
   const fs::path data = DataPath(bucket, key);
   fs::path metaPath = data;
   metaPath.replace_extension(".meta");
   std::ostringstream description;
-  description << HexEncode(bucket) << ' ' << HexEncode(key) << ' ' << meta.etag << ' '
-              << meta.lastModified << ' ' << meta.size << ' ' << HexEncode(meta.contentType) << '\n';
+  description << HexEncode(bucket) << ' ' << HexEncode(key) << ' ' << meta.etag << ' ' << meta.lastModified << ' '
+              << meta.size << ' ' << HexEncode(meta.contentType) << '\n';
   const fs::path metaTemp = temp.string() + ".meta";
   WriteWholeFile(metaTemp, description.str());
   std::lock_guard lock(mutex_);
@@ -136,8 +134,7 @@ ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, std::
     temp = BucketFolder(bucket) / ("put-" + std::to_string(++nextTemp_) + ".tmp");
   }
   WriteWholeFile(temp, bytes);
-  ObjectMeta meta{"\"" + Md5HexUpper(bytes) + "\"", IsoTimeNow(), bytes.size(),
-                  std::string(contentType)};
+  ObjectMeta meta{"\"" + Md5HexUpper(bytes) + "\"", IsoTimeNow(), bytes.size(), std::string(contentType)};
   Commit(bucket, key, temp, meta);
   return meta;
 }
@@ -196,8 +193,8 @@ std::string ObjectFiles::StartUpload(std::string_view bucket, std::string_view k
   return id;
 }
 
-bool ObjectFiles::PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId,
-                          int partNumber, std::string_view bytes, PartRecord& record) {
+bool ObjectFiles::PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId, int partNumber,
+                          std::string_view bytes, PartRecord& record) {
   {
     std::lock_guard lock(mutex_);
     auto it = uploads_.find(std::string(uploadId));
@@ -219,9 +216,10 @@ bool ObjectFiles::PutPart(std::string_view bucket, std::string_view key, std::st
   return true;
 }
 
-ObjectFiles::CompleteResult ObjectFiles::Complete(
-    std::string_view bucket, std::string_view key, std::string_view uploadId,
-    const std::vector<std::pair<int, std::string>>& parts, ObjectMeta& meta) {
+ObjectFiles::CompleteResult ObjectFiles::Complete(std::string_view bucket, std::string_view key,
+                                                  std::string_view uploadId,
+                                                  const std::vector<std::pair<int, std::string>>& parts,
+                                                  ObjectMeta& meta) {
   Upload upload;
   {
     std::lock_guard lock(mutex_);
@@ -275,8 +273,8 @@ ObjectFiles::CompleteResult ObjectFiles::Complete(
     out.close();
     if (!out) throw std::runtime_error("cannot write " + temp.string());
   }
-  meta = ObjectMeta{"\"" + Md5HexUpper(digests) + "-" + std::to_string(parts.size()) + "\"",
-                    IsoTimeNow(), total, "application/octet-stream"};
+  meta = ObjectMeta{"\"" + Md5HexUpper(digests) + "-" + std::to_string(parts.size()) + "\"", IsoTimeNow(), total,
+                    "application/octet-stream"};
   Commit(bucket, key, temp, meta);
   {
     std::lock_guard lock(mutex_);

@@ -37,8 +37,7 @@ class ObjectFiles {
   std::filesystem::path DataPath(std::string_view bucket, std::string_view key) const;
 
   // Stores the bytes as the object (replacing an older one atomically).
-  ObjectMeta Put(std::string_view bucket, std::string_view key, std::string_view bytes,
-                 std::string_view contentType);
+  ObjectMeta Put(std::string_view bucket, std::string_view key, std::string_view bytes, std::string_view contentType);
   std::optional<ObjectMeta> Find(std::string_view bucket, std::string_view key) const;
   bool Read(std::string_view bucket, std::string_view key, std::string& bytes) const;
   bool Remove(std::string_view bucket, std::string_view key);
@@ -51,8 +50,8 @@ class ObjectFiles {
   // Multipart uploads.
   std::string StartUpload(std::string_view bucket, std::string_view key);
   // False when the upload is unknown or belongs to another object.
-  bool PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId,
-               int partNumber, std::string_view bytes, PartRecord& record);
+  bool PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId, int partNumber,
+               std::string_view bytes, PartRecord& record);
   enum class CompleteResult { kDone, kNoSuchUpload, kInvalidPart, kInvalidPartOrder, kTooSmall };
   // `parts` holds (part number, ETag as the client sent it) in document order.
   CompleteResult Complete(std::string_view bucket, std::string_view key, std::string_view uploadId,
@@ -75,8 +74,7 @@ class ObjectFiles {
   std::filesystem::path BucketFolder(std::string_view bucket) const;
   std::filesystem::path UploadFolder(std::string_view uploadId) const;
   void LoadIndex();
-  void Commit(std::string_view bucket, std::string_view key, const std::filesystem::path& temp,
-              const ObjectMeta& meta);
+  void Commit(std::string_view bucket, std::string_view key, const std::filesystem::path& temp, const ObjectMeta& meta);
 
   std::filesystem::path root_;
   mutable std::mutex mutex_;

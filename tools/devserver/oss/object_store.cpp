@@ -54,8 +54,8 @@ Target ParseTarget(std::string_view target) {
     const auto equals = pair.find('=');
     bool nameOk = true, valueOk = true;
     std::string name = PercentDecode(PlusAsSpace(pair.substr(0, equals)), nameOk);
-    std::string value = equals == std::string_view::npos ? std::string()
-                                                         : PercentDecode(PlusAsSpace(pair.substr(equals + 1)), valueOk);
+    std::string value =
+        equals == std::string_view::npos ? std::string() : PercentDecode(PlusAsSpace(pair.substr(equals + 1)), valueOk);
     if (!nameOk || !valueOk) parsed.ok = false;
     parsed.query.emplace_back(std::move(name), std::move(value));
   }
@@ -111,8 +111,7 @@ RequestKind Classify(const Request& request, const Target& target) {
     case http::verb::delete_:
       if (QueryValue(q, "uploadId")) return RequestKind::kAbortMultipart;
       return RequestKind::kOther;
-    default:
-      return RequestKind::kOther;
+    default: return RequestKind::kOther;
   }
 }
 
@@ -186,9 +185,8 @@ struct ObjectStore::Impl {
     return response;
   }
 
-  Response Error(const Request& request, http::status status, std::string_view code,
-                 std::string_view message, std::string_view bucket,
-                 std::string_view extra = {}) {
+  Response Error(const Request& request, http::status status, std::string_view code, std::string_view message,
+                 std::string_view bucket, std::string_view extra = {}) {
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>";
     body += code;
     body += "</Code>\n  <Message>";
@@ -202,8 +200,8 @@ struct ObjectStore::Impl {
   }
 
   // Returns an error reply when the request may not go on.
-  std::optional<Response> Authenticate(const Request& request, const Target& target,
-                                       std::string_view bucket, RequestKind kind) {
+  std::optional<Response> Authenticate(const Request& request, const Target& target, std::string_view bucket,
+                                       RequestKind kind) {
     auto authorization = request.find(http::field::authorization);
     if (authorization == request.end()) {
       if (kind == RequestKind::kGetObject) return std::nullopt;  // public-read objects
@@ -212,8 +210,7 @@ struct ObjectStore::Impl {
     }
     std::string keyId, signature;
     if (!ParseAuthorization(Sv(authorization->value()), keyId, signature)) {
-      return Error(request, http::status::bad_request, "InvalidArgument",
-                   "Authorization header is invalid.", bucket);
+      return Error(request, http::status::bad_request, "InvalidArgument", "Authorization header is invalid.", bucket);
     }
     auto secret = secrets.find(keyId);
     if (secret == secrets.end()) {
@@ -225,8 +222,8 @@ struct ObjectStore::Impl {
     std::optional<std::chrono::system_clock::time_point> when;
     if (date != request.end()) when = ParseHttpDate(Sv(date->value()));
     if (!when) {
-      return Error(request, http::status::forbidden, "AccessDenied",
-                   "OSS authentication requires a valid Date.", bucket);
+      return Error(request, http::status::forbidden, "AccessDenied", "OSS authentication requires a valid Date.",
+                   bucket);
     }
     std::chrono::seconds clockSkew;
     {
@@ -236,20 +233,17 @@ struct ObjectStore::Impl {
     const auto now = std::chrono::system_clock::now() + clockSkew;
     if (*when > now + kAllowedSkew || *when < now - kAllowedSkew) {
       // Both times, so that a client can correct its clock by the store's.
-      const std::string times = "  <RequestTime>" + IsoTime(*when) + "</RequestTime>\n  <ServerTime>" + IsoTime(now) +
-                                "</ServerTime>\n";
+      const std::string times =
+          "  <RequestTime>" + IsoTime(*when) + "</RequestTime>\n  <ServerTime>" + IsoTime(now) + "</ServerTime>\n";
       return Error(request, http::status::forbidden, "RequestTimeTooSkewed",
-                   "The difference between the request time and the current time is too large.",
-                   bucket, times);
+                   "The difference between the request time and the current time is too large.", bucket, times);
     }
     auto md5 = request.find(http::field::content_md5);
-    if (md5 != request.end() && !md5->value().empty() &&
-        Sv(md5->value()) != Base64(Md5Raw(request.body()))) {
-      return Error(request, http::status::bad_request, "InvalidDigest",
-                   "The Content-MD5 you specified is not valid.", bucket);
+    if (md5 != request.end() && !md5->value().empty() && Sv(md5->value()) != Base64(Md5Raw(request.body()))) {
+      return Error(request, http::status::bad_request, "InvalidDigest", "The Content-MD5 you specified is not valid.",
+                   bucket);
     }
-    const std::string stringToSign =
-        StringToSign(request, CanonicalResource(bucket, target.key, target.query));
+    const std::string stringToSign = StringToSign(request, CanonicalResource(bucket, target.key, target.query));
     if (SignV1(secret->second, stringToSign) != signature) {
       {
         std::lock_guard lock(mutex);
@@ -312,8 +306,7 @@ struct ObjectStore::Impl {
       if (!rolledUp.empty()) {
         lastPrefix = rolledUp;
         nextMarker = rolledUp;
-        prefixes += "  <CommonPrefixes>\n    <Prefix>" + XmlEscape(rolledUp) +
-                    "</Prefix>\n  </CommonPrefixes>\n";
+        prefixes += "  <CommonPrefixes>\n    <Prefix>" + XmlEscape(rolledUp) + "</Prefix>\n  </CommonPrefixes>\n";
       } else {
         nextMarker = key;
         contents += "  <Contents>\n    <Key>" + XmlEscape(key) + "</Key>\n    <LastModified>" +
@@ -347,11 +340,11 @@ struct ObjectStore::Impl {
     auto meta = files.Find(bucket, target.key);
     std::string bytes;
     if (!meta || !files.Read(bucket, target.key, bytes)) {
-      return Error(request, http::status::not_found, "NoSuchKey", "The specified key does not exist.",
-                   bucket);
+      return Error(request, http::status::not_found, "NoSuchKey", "The specified key does not exist.", bucket);
     }
     auto range = request.find(http::field::range);
-    const RangeRequest wanted = ParseRange(range == request.end() ? std::string_view() : Sv(range->value()), bytes.size());
+    const RangeRequest wanted =
+        ParseRange(range == request.end() ? std::string_view() : Sv(range->value()), bytes.size());
     if (std::holds_alternative<UnsatisfiableRange>(wanted)) {
       Response refusal = Error(request, http::status::range_not_satisfiable, "InvalidRange",
                                "The requested range cannot be satisfied.", bucket);
@@ -456,8 +449,8 @@ struct ObjectStore::Impl {
                    "Part number must be an integer between 1 and 10000, inclusive.", bucket);
     }
     PartRecord record;
-    if (!files.PutPart(bucket, target.key, *QueryValue(target.query, "uploadId"),
-                       static_cast<int>(number), request.body(), record)) {
+    if (!files.PutPart(bucket, target.key, *QueryValue(target.query, "uploadId"), static_cast<int>(number),
+                       request.body(), record)) {
       return Error(request, http::status::not_found, "NoSuchUpload",
                    "The specified upload does not exist. The upload ID may be invalid, or the "
                    "upload may have been aborted or completed.",
@@ -492,8 +485,7 @@ struct ObjectStore::Impl {
     ObjectMeta meta;
     switch (files.Complete(bucket, target.key, *QueryValue(target.query, "uploadId"), parts, meta)) {
       case ObjectFiles::CompleteResult::kNoSuchUpload:
-        return Error(request, http::status::not_found, "NoSuchUpload",
-                     "The specified upload does not exist.", bucket);
+        return Error(request, http::status::not_found, "NoSuchUpload", "The specified upload does not exist.", bucket);
       case ObjectFiles::CompleteResult::kInvalidPart:
         return Error(request, http::status::bad_request, "InvalidPart",
                      "One or more of the specified parts could not be found or the specified "
@@ -505,12 +497,10 @@ struct ObjectStore::Impl {
       case ObjectFiles::CompleteResult::kTooSmall:
         return Error(request, http::status::bad_request, "EntityTooSmall",
                      "Your proposed upload is smaller than the minimum allowed size.", bucket);
-      case ObjectFiles::CompleteResult::kDone:
-        break;
+      case ObjectFiles::CompleteResult::kDone: break;
     }
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CompleteMultipartUploadResult>\n";
-    body += "  <Location>http://" + XmlEscape(bucket) + ".localhost/" + XmlEscape(target.key) +
-            "</Location>\n";
+    body += "  <Location>http://" + XmlEscape(bucket) + ".localhost/" + XmlEscape(target.key) + "</Location>\n";
     body += "  <Bucket>" + XmlEscape(bucket) + "</Bucket>\n";
     body += "  <Key>" + XmlEscape(target.key) + "</Key>\n";
     body += "  <ETag>" + XmlEscape(meta.etag) + "</ETag>\n</CompleteMultipartUploadResult>\n";
@@ -525,8 +515,8 @@ struct ObjectStore::Impl {
                    "Missing required header for this request: Content-MD5.", bucket);
     }
     auto malformed = [&] {
-      return Error(request, http::status::bad_request, "MalformedXML",
-                   "The XML you provided was not well-formed.", bucket);
+      return Error(request, http::status::bad_request, "MalformedXML", "The XML you provided was not well-formed.",
+                   bucket);
     };
     const auto documents = ElementContents(request.body(), "Delete");
     if (documents.size() != 1) return malformed();
@@ -557,8 +547,7 @@ struct ObjectStore::Impl {
     return response;
   }
 
-  Response Dispatch(const Request& request, const Target& target, std::string_view bucket,
-                    RequestKind kind) {
+  Response Dispatch(const Request& request, const Target& target, std::string_view bucket, RequestKind kind) {
     const bool copySource = request.find("x-oss-copy-source") != request.end();
     if (auto operation = UnsupportedOperation(Sv(request.method_string()), target.key, target.query, copySource)) {
       return Error(request, http::status::not_implemented, "NotImplemented",
@@ -566,8 +555,8 @@ struct ObjectStore::Impl {
     }
     const bool objectOperation = kind != RequestKind::kListObjects && kind != RequestKind::kDeleteMultiple;
     if (objectOperation && !ValidObjectKey(target.key)) {
-      return Error(request, http::status::bad_request, "InvalidObjectName",
-                   "The specified object is not valid.", bucket);
+      return Error(request, http::status::bad_request, "InvalidObjectName", "The specified object is not valid.",
+                   bucket);
     }
     switch (kind) {
       case RequestKind::kListObjects: return List(request, target, bucket);
@@ -592,8 +581,7 @@ struct ObjectStore::Impl {
   }
 };
 
-ObjectStore::ObjectStore(std::filesystem::path storageRoot,
-                         std::map<std::string, std::string> secretsByKeyId)
+ObjectStore::ObjectStore(std::filesystem::path storageRoot, std::map<std::string, std::string> secretsByKeyId)
     : impl_(std::make_shared<Impl>(std::move(storageRoot), std::move(secretsByKeyId))) {}
 
 Response ObjectStore::Handle(const Request& request, std::string_view bucket) {
@@ -614,28 +602,23 @@ Response ObjectStore::Handle(const Request& request, std::string_view bucket, De
     case FaultAction::kStatus403:
       return impl.Error(request, http::status::forbidden, "AccessDenied", "Access denied.", bucket);
     case FaultAction::kReset:
-    case FaultAction::kStall:
-      delivery.action = fault;
-      return Response{http::status::ok, request.version()};
-    default:
-      break;
+    case FaultAction::kStall: delivery.action = fault; return Response{http::status::ok, request.version()};
+    default: break;
   }
 
   Response response = [&] {
     if (!ValidBucketName(bucket)) {
-      return impl.Error(request, http::status::bad_request, "InvalidBucketName",
-                        "The specified bucket is not valid.", bucket);
+      return impl.Error(request, http::status::bad_request, "InvalidBucketName", "The specified bucket is not valid.",
+                        bucket);
     }
     if (!target.ok) {
-      return impl.Error(request, http::status::bad_request, "InvalidURI",
-                        "Could not parse the specified URI.", bucket);
+      return impl.Error(request, http::status::bad_request, "InvalidURI", "Could not parse the specified URI.", bucket);
     }
     if (auto refusal = impl.Authenticate(request, target, bucket, kind)) return std::move(*refusal);
     try {
       return impl.Dispatch(request, target, bucket, kind);
     } catch (const std::exception& error) {
-      return impl.Error(request, http::status::internal_server_error, "InternalError", error.what(),
-                        bucket);
+      return impl.Error(request, http::status::internal_server_error, "InternalError", error.what(), bucket);
     }
   }();
 
@@ -651,11 +634,8 @@ Response ObjectStore::Handle(const Request& request, std::string_view bucket, De
       break;
     case FaultAction::kCutBody:
     case FaultAction::kChunked:
-    case FaultAction::kLowerCaseHeaders:
-      delivery.action = fault;
-      break;
-    default:
-      break;
+    case FaultAction::kLowerCaseHeaders: delivery.action = fault; break;
+    default: break;
   }
   // A reply to HEAD never carries a body: a client reusing the connection would read it as
   // the next reply. An object's HEAD keeps the length a GET would send; any other has none.

@@ -40,15 +40,15 @@ enum class RequestKind {
 // How a faulted request is answered.
 enum class FaultAction {
   kNone,
-  kStatus500,       // "InternalError" document, status 500
-  kStatus403,       // "AccessDenied" document, status 403
-  kReset,           // the connection is dropped without an answer
-  kStall,           // nothing is sent until the client gives up
-  kCutBody,         // the reply announces its full length but half the body is sent
-  kChunked,         // the reply body goes out in chunked transfer coding
-  kLowerCaseHeaders,// every header name of the reply is sent in lower case
-  kNotXml,          // the reply body is replaced by text that is not XML
-  kOversized,       // the reply body is padded far beyond any sane reply size
+  kStatus500,         // "InternalError" document, status 500
+  kStatus403,         // "AccessDenied" document, status 403
+  kReset,             // the connection is dropped without an answer
+  kStall,             // nothing is sent until the client gives up
+  kCutBody,           // the reply announces its full length but half the body is sent
+  kChunked,           // the reply body goes out in chunked transfer coding
+  kLowerCaseHeaders,  // every header name of the reply is sent in lower case
+  kNotXml,            // the reply body is replaced by text that is not XML
+  kOversized,         // the reply body is padded far beyond any sane reply size
 };
 
 // One fault switch: the `nth` (1-based) request of `kind` counted from when the switch was set,

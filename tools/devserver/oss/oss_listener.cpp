@@ -138,8 +138,7 @@ void Listener::Serve(const std::shared_ptr<Connection>& connection) {
     }
     const auto& request = parser.get();
     auto host = request.find(http::field::host);
-    const std::string bucket =
-        BucketFromHost(host == request.end() ? std::string_view() : Sv(host->value()));
+    const std::string bucket = BucketFromHost(host == request.end() ? std::string_view() : Sv(host->value()));
     Delivery delivery;
     Response response = store_.Handle(request, bucket, delivery);
     switch (delivery.action) {
@@ -164,9 +163,7 @@ void Listener::Serve(const std::shared_ptr<Connection>& connection) {
       case FaultAction::kLowerCaseHeaders:
         asio::write(socket, asio::buffer(RenderReply(response, delivery.action)), error);
         break;
-      default:
-        http::write(socket, response, error);
-        break;
+      default: http::write(socket, response, error); break;
     }
     if (error || !response.keep_alive()) {
       socket.shutdown(tcp::socket::shutdown_both, error);

@@ -9,11 +9,9 @@ namespace http = boost::beast::http;
 
 std::string RenderReply(const Response& response, FaultAction action) {
   const std::string& body = response.body();
-  std::string out = "HTTP/1.1 " + std::to_string(response.result_int()) + " " +
-                    std::string(response.reason().empty()
-                                    ? http::obsolete_reason(response.result())
-                                    : response.reason()) +
-                    "\r\n";
+  std::string out =
+      "HTTP/1.1 " + std::to_string(response.result_int()) + " " +
+      std::string(response.reason().empty() ? http::obsolete_reason(response.result()) : response.reason()) + "\r\n";
   for (const auto& field : response) {
     std::string name(field.name_string());
     if (action == FaultAction::kChunked &&

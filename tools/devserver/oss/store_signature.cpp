@@ -14,20 +14,83 @@ namespace {
 // The query parameters the service includes in the canonical resource (in byte order); any
 // other parameter (prefix, marker, max-keys, list-type, ...) is not signed.
 constexpr std::array<std::string_view, 77> kSignedSubResources = {
-    "acl", "append", "asyncFetch", "bucketInfo", "callback", "callback-var", "cname", "comp",
-    "continuation-token", "cors", "delete", "encryption", "endTime", "img", "inventory",
-    "inventoryId", "lifecycle", "live", "location", "logging", "objectMeta", "partNumber", "policy",
-    "position", "qos", "qosInfo", "referer", "replication", "replicationLocation",
-    "replicationProgress", "requestPayment", "response-cache-control",
-    "response-content-disposition", "response-content-encoding", "response-content-language",
-    "response-content-type", "response-expires", "restore", "security-token", "sequential",
-    "startTime", "stat", "status", "style", "styleName", "symlink", "tagging",
-    "transferAcceleration", "udf", "udfApplication", "udfApplicationLog", "udfId", "udfImage",
-    "udfImageDesc", "udfName", "uploadId", "uploads", "versionId", "versioning", "versions", "vod",
-    "website", "worm", "wormExtend", "wormId", "x-oss-ac-forward-allow", "x-oss-ac-source-ip",
-    "x-oss-ac-subnet-mask", "x-oss-ac-vpc-id", "x-oss-enable-md5", "x-oss-enable-sha1",
-    "x-oss-enable-sha256", "x-oss-hash-ctx", "x-oss-md5-ctx", "x-oss-process",
-    "x-oss-request-payer", "x-oss-traffic-limit",
+    "acl",
+    "append",
+    "asyncFetch",
+    "bucketInfo",
+    "callback",
+    "callback-var",
+    "cname",
+    "comp",
+    "continuation-token",
+    "cors",
+    "delete",
+    "encryption",
+    "endTime",
+    "img",
+    "inventory",
+    "inventoryId",
+    "lifecycle",
+    "live",
+    "location",
+    "logging",
+    "objectMeta",
+    "partNumber",
+    "policy",
+    "position",
+    "qos",
+    "qosInfo",
+    "referer",
+    "replication",
+    "replicationLocation",
+    "replicationProgress",
+    "requestPayment",
+    "response-cache-control",
+    "response-content-disposition",
+    "response-content-encoding",
+    "response-content-language",
+    "response-content-type",
+    "response-expires",
+    "restore",
+    "security-token",
+    "sequential",
+    "startTime",
+    "stat",
+    "status",
+    "style",
+    "styleName",
+    "symlink",
+    "tagging",
+    "transferAcceleration",
+    "udf",
+    "udfApplication",
+    "udfApplicationLog",
+    "udfId",
+    "udfImage",
+    "udfImageDesc",
+    "udfName",
+    "uploadId",
+    "uploads",
+    "versionId",
+    "versioning",
+    "versions",
+    "vod",
+    "website",
+    "worm",
+    "wormExtend",
+    "wormId",
+    "x-oss-ac-forward-allow",
+    "x-oss-ac-source-ip",
+    "x-oss-ac-subnet-mask",
+    "x-oss-ac-vpc-id",
+    "x-oss-enable-md5",
+    "x-oss-enable-sha1",
+    "x-oss-enable-sha256",
+    "x-oss-hash-ctx",
+    "x-oss-md5-ctx",
+    "x-oss-process",
+    "x-oss-request-payer",
+    "x-oss-traffic-limit",
 };
 
 }  // namespace
@@ -53,8 +116,7 @@ std::string_view Trim(std::string_view text) {
 
 }  // namespace
 
-std::string CanonicalResource(std::string_view bucket, std::string_view decodedKey,
-                              const QueryList& query) {
+std::string CanonicalResource(std::string_view bucket, std::string_view decodedKey, const QueryList& query) {
   std::string resource = "/";
   resource += bucket;
   resource += "/";
@@ -90,8 +152,7 @@ std::string CanonicalOssHeaders(const http::request<http::string_body>& request)
   return out;
 }
 
-std::string StringToSign(const http::request<http::string_body>& request,
-                         std::string_view canonicalResource) {
+std::string StringToSign(const http::request<http::string_body>& request, std::string_view canonicalResource) {
   auto header = [&](std::string_view name) {
     auto it = request.find(boost::beast::string_view(name.data(), name.size()));
     return it == request.end() ? std::string() : std::string(it->value());

@@ -19,12 +19,10 @@ bool IsSignedSubResource(std::string_view name);
 
 // "/" + bucket + "/" + key, then the signed sub-resources of the query in name order
 // ("?acl", "?delete", "?partNumber=3&uploadId=u", ...). Other query keys are not signed.
-std::string CanonicalResource(std::string_view bucket, std::string_view decodedKey,
-                              const QueryList& query);
+std::string CanonicalResource(std::string_view bucket, std::string_view decodedKey, const QueryList& query);
 
 // The "x-oss-" headers: lower-cased names in order, "name:value\n" each.
-std::string CanonicalOssHeaders(
-    const boost::beast::http::request<boost::beast::http::string_body>& request);
+std::string CanonicalOssHeaders(const boost::beast::http::request<boost::beast::http::string_body>& request);
 
 std::string StringToSign(const boost::beast::http::request<boost::beast::http::string_body>& request,
                          std::string_view canonicalResource);
