@@ -46,49 +46,63 @@ void ClickFirstDownload() {
     frame->GetPaintManager().SendNotify(button, DUI_MSGTYPE_CLICK);
 }
 
+// A first start shows the cover slides over every page: it is saved, then clicked through as a
+// user would, so that the later pictures show the pages.
+void ShootAndEndFirstRunCover(HWND host) {
+  CDeskhive_FrameWnd* frame = GetMainFrame();
+  if (!frame) return;
+  DuiLib::CPaintManagerUI& pm = frame->GetPaintManager();
+  DuiLib::CControlUI* cover = pm.FindControl(L"tempCover_Start");
+  if (!cover || !cover->IsVisible()) return;
+  Grab(host, "first_run_cover.png");
+  DuiLib::CControlUI* next = pm.FindControl(L"layerout_Start_next");
+  for (int click = 0; next && cover->IsVisible() && click < 10; ++click) pm.SendNotify(next, DUI_MSGTYPE_CLICK);
+}
+
 void CALLBACK Step(HWND, UINT, UINT_PTR, DWORD) {
   HWND host = GetMainDialogHwnd();
   if (!host) return;  // not started yet
   switch (g_step++) {
-    case 0: Grab(host, "main_window.png"); break;
-    case 1:
+    case 0: ShootAndEndFirstRunCover(host); break;
+    case 1: Grab(host, "main_window.png"); break;
+    case 2:
       if (HWND frame = FrameWindow()) PostMessageW(frame, WM_TRAYICON_NOTIFY, IDR_MAINFRAME, WM_RBUTTONUP);
       break;
-    case 2: {
+    case 3: {
       HWND menu = FindWindowW(L"MenuWnd", nullptr);
       Grab(menu, "popup_menu.png");
       if (menu) PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
       break;
     }
-    case 3: {
+    case 4: {
       bool checked = false;
       // Runs modally; the next steps come from inside its loop.
       ShowMessageBox(L"messagebox_prompt.png", L"当前还有 2 个正在下载，确定要退出Corvane盒子吗?", 1, checked, false,
                      L"确 定", L"确 定", L"取 消");
       break;
     }
-    case 4: {
+    case 5: {
       HWND box = FindWindowW(L"MessageBox", nullptr);
       Grab(box, "message_box.png");
       if (box) PostMessageW(box, WM_KEYDOWN, VK_ESCAPE, 0);
       break;
     }
-    case 5:
+    case 6:
       // The cloud files tab while nobody is logged in: the page-state overlay's prompt.
       SelectTab(L"OptionUI_OwnFile");
       break;
-    case 6: Grab(host, "cloud_tab.png"); break;
-    case 7: SelectTab(L"OptionUI_SoftDownLoad"); break;
-    case 8: Grab(host, "download_tab.png"); break;
-    case 9: ClickFirstDownload(); break;
-    case 10: break;  // the download reports its progress meanwhile
-    case 11: Grab(host, "download_progress.png"); break;
-    case 12: SelectTab(L"OptionUI_News"); break;
-    case 13: break;  // its first pages come meanwhile
-    case 14: Grab(host, "news_tab.png"); break;
-    case 15: SelectTab(L"OptionUI_Question"); break;
-    case 16: break;  // the FAQ types and the first questions come meanwhile
-    case 17: Grab(host, "question_tab.png"); break;
+    case 7: Grab(host, "cloud_tab.png"); break;
+    case 8: SelectTab(L"OptionUI_SoftDownLoad"); break;
+    case 9: Grab(host, "download_tab.png"); break;
+    case 10: ClickFirstDownload(); break;
+    case 11: break;  // the download reports its progress meanwhile
+    case 12: Grab(host, "download_progress.png"); break;
+    case 13: SelectTab(L"OptionUI_News"); break;
+    case 14: break;  // its first pages come meanwhile
+    case 15: Grab(host, "news_tab.png"); break;
+    case 16: SelectTab(L"OptionUI_Question"); break;
+    case 17: break;  // the FAQ types and the first questions come meanwhile
+    case 18: Grab(host, "question_tab.png"); break;
     default: {
       KillTimer(nullptr, g_timer);
       const char* quit = std::getenv("QX_SCREENSHOT_QUIT");
