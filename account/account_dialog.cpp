@@ -34,9 +34,7 @@ DuiLib::CControlUI* BuildDialogSkin(HWND hwnd, DuiLib::CPaintManagerUI& manager,
 
 LRESULT AccountHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, LPARAM lParam,
                        std::initializer_list<LPCTSTR> excluded) {
-  POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-  ::ScreenToClient(hwnd, &pt);
-  return CaptionHitTest(manager, hwnd, pt, excluded);
+  return CaptionHitTestAtScreen(manager, hwnd, lParam, excluded);
 }
 
 void ShowPromptText(const CString& text, bool information, DuiLib::CControlUI* prompt) {

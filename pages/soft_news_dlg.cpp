@@ -208,11 +208,7 @@ LRESULT CSoftNewsDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
       m_pm.AddNotifier(this);
       return 0;
     }
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"ButtonUI", L"OptionUI"});
-    }
+    case WM_NCHITTEST: return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, {L"ButtonUI", L"OptionUI"});
     default: break;
   }
   LRESULT result = 0;

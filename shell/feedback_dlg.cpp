@@ -38,11 +38,7 @@ LRESULT CSmallModalDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     m_pRoot = Build(m_hWnd, m_pm, m_skin, this);
     return 0;
   }
-  if (uMsg == WM_NCHITTEST) {
-    POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ::ScreenToClient(m_hWnd, &pt);
-    return CaptionHitTest(m_pm, m_hWnd, pt, kCaptionControls);
-  }
+  if (uMsg == WM_NCHITTEST) return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, kCaptionControls);
   if (uMsg == WM_KEYDOWN && wParam == VK_ESCAPE) {
     Close();
     return 0;

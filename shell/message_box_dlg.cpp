@@ -37,6 +37,13 @@ LRESULT CaptionHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, POINT point,
   return HTCLIENT;
 }
 
+LRESULT CaptionHitTestAtScreen(DuiLib::CPaintManagerUI& manager, HWND hwnd, LPARAM lParam,
+                               std::initializer_list<LPCTSTR> excluded) {
+  POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+  ::ScreenToClient(hwnd, &point);
+  return CaptionHitTest(manager, hwnd, point, excluded);
+}
+
 // ---- CMessageBoxDlg ----
 
 DuiLib::CControlUI* CMessageBoxDlg::Path(LPCTSTR path) const { return FindControlByPath(m_pRoot, path); }
@@ -157,11 +164,7 @@ LRESULT CMessageBoxDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
       if (OnKeyDown(wParam)) return 0;
       break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
-    }
+    case WM_NCHITTEST: return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
     case WM_CLOSE: RecordCheckBox(); break;
     case WM_DESTROY:
       RecordCheckBox();
@@ -237,11 +240,8 @@ LRESULT CEdit_SimInfoDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
       }
       break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"FadeButtonUI", L"OptionUI", L"EditUI", L"ButtonUI"});
-    }
+    case WM_NCHITTEST:
+      return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, {L"FadeButtonUI", L"OptionUI", L"EditUI", L"ButtonUI"});
     default: break;
   }
   LRESULT result = 0;

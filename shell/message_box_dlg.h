@@ -19,6 +19,9 @@
 // coordinates.
 LRESULT CaptionHitTest(DuiLib::CPaintManagerUI& manager, HWND hwnd, POINT point,
                        std::initializer_list<LPCTSTR> excluded);
+// The same answer for WM_NCHITTEST, whose `lParam` holds the point in screen coordinates.
+LRESULT CaptionHitTestAtScreen(DuiLib::CPaintManagerUI& manager, HWND hwnd, LPARAM lParam,
+                               std::initializer_list<LPCTSTR> excluded);
 
 class CMessageBoxDlg : public DuiLib::CWindowWnd, public DuiLib::INotifyUI {
  public:

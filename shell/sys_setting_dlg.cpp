@@ -196,11 +196,7 @@ LRESULT CSysSettingDlg::OnCreate() {
 LRESULT CSysSettingDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
-    }
+    case WM_NCHITTEST: return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
     case WM_KEYDOWN:
       if (wParam == VK_ESCAPE) {
         Close(IDCANCEL);

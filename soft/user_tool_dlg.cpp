@@ -294,11 +294,8 @@ LRESULT CUserToolDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"FadeButtonUI", L"OptionUI", L"ButtonUI", L"ButtonExUI"});
-    }
+    case WM_NCHITTEST:
+      return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, {L"FadeButtonUI", L"OptionUI", L"ButtonUI", L"ButtonExUI"});
     default: break;
   }
   LRESULT result = 0;

@@ -80,11 +80,7 @@ LRESULT CDownLoadContainerDlg::OnCreate() {
 LRESULT CDownLoadContainerDlg::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   switch (uMsg) {
     case WM_CREATE: return OnCreate();
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      ::ScreenToClient(m_hWnd, &pt);
-      return CaptionHitTest(m_pm, m_hWnd, pt, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
-    }
+    case WM_NCHITTEST: return CaptionHitTestAtScreen(m_pm, m_hWnd, lParam, {L"FadeButtonUI", L"OptionUI", L"ButtonUI"});
     case WM_CLOUD_DOWNLOAD_PROGRESS:
       OnProgress(reinterpret_cast<CloudDownloadRow*>(wParam), static_cast<int>(static_cast<uint64_t>(lParam) >> 32),
                  static_cast<int>(static_cast<uint64_t>(lParam) & 0xffffffff));
