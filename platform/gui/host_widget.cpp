@@ -30,6 +30,15 @@ void HostWidget::paintEvent(QPaintEvent* event) {
   QtBackend::Instance().Paint(hwnd_, painter, event->rect());
 }
 
+bool HostWidget::TakesInput() const {
+  for (HWND h = hwnd_; h;) {
+    if (!IsWindow(h) || !IsWindowEnabled(h)) return false;
+    if (!(GetWindowLongW(h, GWL_STYLE) & WS_CHILD)) return true;
+    h = GetParent(h);
+  }
+  return false;
+}
+
 LPARAM HostWidget::ClientPoint(const QPointF& pos) const {
   return MAKELPARAM(static_cast<int>(pos.x()), static_cast<int>(pos.y()));
 }
@@ -45,7 +54,7 @@ WPARAM HostWidget::KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modi
 }
 
 void HostWidget::mousePressEvent(QMouseEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   HWND hwnd = hwnd_;
   QPoint global = event->globalPosition().toPoint();
   LRESULT hit = SendMessageW(hwnd, WM_NCHITTEST, 0, MAKELPARAM(global.x(), global.y()));
@@ -54,9 +63,6 @@ void HostWidget::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (!win32::GetWindowBackend() || !IsWindow(hwnd)) return;
-  if (isWindow() || !IsWindowEnabled(hwnd)) {
-    // Clicking a window activates it, as on Windows.
-  }
   UINT msg = event->button() == Qt::RightButton    ? WM_RBUTTONDOWN
              : event->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
                                                    : WM_LBUTTONDOWN;
@@ -64,7 +70,7 @@ void HostWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   UINT msg = event->button() == Qt::RightButton    ? WM_RBUTTONUP
              : event->button() == Qt::MiddleButton ? WM_MBUTTONUP
                                                    : WM_LBUTTONUP;
@@ -72,7 +78,7 @@ void HostWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void HostWidget::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   WNDCLASSEXW wc;
   win32::WindowInfo info;
   bool dblclks = win32::GetWindowInfo(hwnd_, &info) && GetClassInfoExW(nullptr, info.className.c_str(), &wc) &&
@@ -92,12 +98,12 @@ void HostWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void HostWidget::mouseMoveEvent(QMouseEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   SendMessageW(hwnd_, WM_MOUSEMOVE, KeyState(event->buttons(), event->modifiers()), ClientPoint(event->position()));
 }
 
 void HostWidget::wheelEvent(QWheelEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   QPoint global = event->globalPosition().toPoint();
   auto delta = static_cast<short>(event->angleDelta().y());
   SendMessageW(hwnd_, WM_MOUSEWHEEL, MAKEWPARAM(KeyState(event->buttons(), event->modifiers()), delta),
@@ -109,7 +115,7 @@ void HostWidget::leaveEvent(QEvent*) {
 }
 
 void HostWidget::keyPressEvent(QKeyEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   HWND hwnd = hwnd_;
   UINT vk = VirtualKeyOf(event->key());
   if (vk) SendMessageW(hwnd, WM_KEYDOWN, vk, event->isAutoRepeat() ? (1 << 30) : 0);
@@ -120,7 +126,7 @@ void HostWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void HostWidget::keyReleaseEvent(QKeyEvent* event) {
-  if (!hwnd_) return;
+  if (!TakesInput()) return;
   if (UINT vk = VirtualKeyOf(event->key())) SendMessageW(hwnd_, WM_KEYUP, vk, 0);
 }
 

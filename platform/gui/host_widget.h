@@ -35,6 +35,9 @@ class HostWidget : public QWidget {
 
  private:
   void ReportGeometry();
+  // A disabled window, or a child of one, gets no mouse or keyboard input (a modal box disables
+  // its owner while it is up).
+  bool TakesInput() const;
   LPARAM ClientPoint(const QPointF& pos) const;
   WPARAM KeyState(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) const;
 

@@ -132,3 +132,35 @@ TEST_F(WindowSystem, GeometryAndRoundRegionReachTheNativeWindow) {
   EXPECT_FALSE(widget->mask().contains(QPoint(0, 0)));  // the corner is cut
   EXPECT_TRUE(widget->mask().contains(QPoint(100, 75)));
 }
+
+TEST_F(WindowSystem, ADisabledWindowAndItsChildrenGetNoInputUntilEnabledAgain) {
+  HWND child =
+      CreateWindowExW(0, L"ProbeWnd", L"", WS_CHILD | WS_VISIBLE, 5, 5, 40, 30, hwnd_, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  gui::ProcessPendingEvents();
+  auto press = [](HWND target) {
+    auto* widget = gui::QtBackend::Instance().WidgetOf(target);
+    ASSERT_NE(widget, nullptr);
+    QPointF local(3, 4);
+    QMouseEvent down(QEvent::MouseButtonPress, local, widget->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &down);
+  };
+  auto sawPressOn = [](HWND target) {
+    for (auto& m : Probe::seen)
+      if (m.hwnd == target && (m.message == WM_LBUTTONDOWN || m.message == WM_NCHITTEST)) return true;
+    return false;
+  };
+
+  EnableWindow(hwnd_, FALSE);  // as a modal box does to its owner
+  Probe::seen.clear();
+  press(hwnd_);
+  press(child);
+  EXPECT_FALSE(sawPressOn(hwnd_));
+  EXPECT_FALSE(sawPressOn(child));
+
+  EnableWindow(hwnd_, TRUE);
+  press(child);
+  EXPECT_TRUE(Probe::Saw(WM_LBUTTONDOWN, MAKELPARAM(3, 4)));
+  DestroyWindow(child);
+}
