@@ -172,8 +172,8 @@ CSoftIconFetcher* COwnSoft_PageOpr::GetIconFetcher() {
   return m_pIconFetcher.get();
 }
 
-void COwnSoft_PageOpr::ShowArrivedIcons() {
-  const std::vector<CString> arrived = m_pIconFetcher->TakeArrived();
+std::vector<CString> COwnSoft_PageOpr::ShowArrivedIcons() {
+  std::vector<CString> arrived = m_pIconFetcher->TakeArrived();
   if (!arrived.empty()) {
     CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*> items;
     CollectAllSoftItems(items);
@@ -186,6 +186,7 @@ void COwnSoft_PageOpr::ShowArrivedIcons() {
   }
   if (!m_pIconFetcher->IsBusy() && m_pContainer && m_pContainer->GetManager())
     m_pContainer->GetManager()->KillTimer(m_pContainer, kIconArrivalTimerId);
+  return arrived;
 }
 
 CPaintManagerUI* COwnSoft_PageOpr::GetManager() const { return m_pContainer ? m_pContainer->GetManager() : nullptr; }

@@ -82,8 +82,9 @@ class COwnSoft_PageOpr {
   // ---- Catalogue icons on their way ----
   // The fetcher of missing catalogue icons; asking for it arms the timer that shows them.
   CSoftIconFetcher* GetIconFetcher();
-  // On that timer: shows the icons that have arrived; the timer stops when none is on its way.
-  void ShowArrivedIcons();
+  // On that timer: shows the icons that have arrived and returns their paths; the timer stops when
+  // none is on its way.
+  std::vector<CString> ShowArrivedIcons();
   static constexpr UINT kIconArrivalTimerId = 121113;
   static constexpr UINT kIconArrivalPeriodMs = 250;
 

@@ -135,8 +135,10 @@ void COwnSoft_TabPage::OnNotify(TNotifyUI& msg) {
   } else if (msg.sType == DUI_MSGTYPE_TIMER) {
     if (msg.pSender == this && msg.wParam == kUsageReportTimerId) SendUsageReport();
     if (msg.pSender == this && msg.wParam == kPushWebTimerId) OnPushWebTimer();
-    if (msg.pSender == m_opr.m_pContainer && msg.wParam == COwnSoft_PageOpr::kIconArrivalTimerId)
-      m_opr.ShowArrivedIcons();
+    if (msg.pSender == m_opr.m_pContainer && msg.wParam == COwnSoft_PageOpr::kIconArrivalTimerId) {
+      const std::vector<CString> arrived = m_opr.ShowArrivedIcons();
+      if (m_pPushSoftLayer) m_pPushSoftLayer->ShowArrivedIcons(arrived);
+    }
   } else if (msg.sType == L"activex") {
     SlideUserToolsOut();
   }

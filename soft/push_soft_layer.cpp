@@ -1,6 +1,9 @@
 #include "soft/push_soft_layer.h"
 
+#include <algorithm>
+
 #include "core/general_helpers.h"
+#include "core/icon_cache.h"
 #include "core/settings.h"
 #include "duilib/ui_button_ex.h"
 #include "net/commun_info.h"
@@ -95,8 +98,19 @@ void CPushSoftLayerOpr::LoadPushSoft(CCommunInfo* exchange) {
     CDesktopSoftRecord lookup;
     lookup.SoftType = record.id;
     CString iconPath;
-    GetSoftIconPath(iconPath, lookup);  // fetches a missing catalogue icon
+    // A missing catalogue icon is fetched by the desktop's fetcher; its arrival redraws the button.
+    GetSoftIconPath(iconPath, lookup, m_pPage ? m_pPage->GetPageOpr().GetIconFetcher() : nullptr);
     if (m_arrButtons.GetSize() < kMaxButtons) AddButton(record);
+  }
+}
+
+void CPushSoftLayerOpr::ShowArrivedIcons(const std::vector<CString>& arrived) {
+  if (arrived.empty()) return;
+  const CString folder = GetSysIconDir();
+  for (CSoftButtonInfo* info : m_arrButtons) {
+    if (info->m_strIconFile.IsEmpty()) continue;
+    if (std::find(arrived.begin(), arrived.end(), folder + info->m_strIconFile) == arrived.end()) continue;
+    if (CControlUI* button = info->Button()) button->Invalidate();
   }
 }
 
@@ -112,12 +126,13 @@ void CPushSoftLayerOpr::AddButton(const PushSoftRecord& record) {
   info->m_strUrl = record.url;
   info->m_pControl = control;
   info->m_strSummary = record.summary;
+  info->m_strIconFile = record.icon;
   if (CControlUI* button = info->Button()) {
     button->SetText(record.showName);
     button->SetToolTip(record.showName);
     if (auto* withIcon = static_cast<CButtonExUI*>(button->GetInterface(DUI_CTR_BUTTONEX));
         withIcon && !record.icon.IsEmpty())
-      withIcon->SetIconImage(GetUserDataDir() + L"SysIcon\\" + record.icon);
+      withIcon->SetIconImage(GetSysIconDir() + record.icon);
   }
   m_arrButtons.Add(info);
 }

@@ -7,6 +7,7 @@
 // changes come back to the UI thread in order.
 
 #include <memory>
+#include <vector>
 
 #include "duilib/UIlib.h"
 #include "mfc/carray.h"
@@ -35,6 +36,7 @@ class CPushSoftLayerOpr {
     DuiLib::CContainerUI* m_pControl = nullptr;
     int m_bDownloading = 0;
     CString m_strSummary;
+    CString m_strIconFile;  // the icon's file name in the icon folder, or empty
     int m_nSizeKB = 10000;
     int m_nReceivedKB = 0;
     int m_bDetailShown = 0;
@@ -59,6 +61,8 @@ class CPushSoftLayerOpr {
   // 1 when the notification was the layer's.
   virtual int OnClick(DuiLib::TNotifyUI& msg);
   virtual void OnMouseMove(POINT pt);
+  // Catalogue icons have arrived in the icon folder: the buttons showing them are drawn again.
+  void ShowArrivedIcons(const std::vector<CString>& arrived);
 
   int GetButtonCount() const { return static_cast<int>(m_arrButtons.GetSize()); }
   CSoftButtonInfo* GetButton(int index) const { return m_arrButtons[index]; }

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/general_helpers.h"
+#include "core/icon_cache.h"
 #include "core/settings.h"
 #include "net/commun_info.h"
+#include "net/interface2net.h"
 #include "shell/shell_globals.h"
 #include "soft/own_soft_tab_page.h"
 #include "soft/push_soft_layer.h"
@@ -126,6 +129,30 @@ TEST_F(PushSoftLayerTest, FiveProgramsMakeThreeButtonsWithTheirNames) {
   EXPECT_FALSE(layer_->GetButton(0)->Progress()->IsVisible());
   Load(Reply({Element(16, "己")}));
   EXPECT_EQ(layer_->GetButtonCount(), 1) << "every reply rebuilds the strip";
+}
+
+TEST_F(PushSoftLayerTest, AButtonsMissingCatalogueIconIsFetchedInTheBackground) {
+  auto* first = new CQXCategorysList::CQXCategorysInfo;
+  auto* second = new CQXCategorysList::CQXSecondCategoryInfo;
+  auto* soft = new CQXCategorysList::CQX_SimSoftInfo;
+  soft->id = 3003;
+  soft->ico = L"qxinput.png";
+  soft->icourl = W(server_->BaseUrl() + "/icons/qxinput.png");
+  second->m_arrSoft.Add(soft);
+  first->m_arrSecond.Add(second);
+  CInterface2Net::GetInstance()->GetCategorysList().m_arrCategory.Add(first);
+
+  Load(Reply({Element(3003, "拼音输入法", "http://127.0.0.1:9/x.exe", "qxinput.png")}));
+  ASSERT_EQ(layer_->GetButtonCount(), 1);
+  std::vector<CString> arrived;
+  for (int i = 0; i < 2000 && arrived.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    arrived = page_->GetPageOpr().ShowArrivedIcons();  // what the desktop's timer does
+  }
+  ASSERT_EQ(arrived.size(), 1u);
+  EXPECT_EQ(U(arrived[0]), U(GetSysIconDir()) + "qxinput.png");
+  EXPECT_TRUE(IsExistingFile(arrived[0]));
+  layer_->ShowArrivedIcons(arrived);
 }
 
 TEST_F(PushSoftLayerTest, HoveringAButtonShowsItsDetailBoxAboveItAndLeavingBothHidesIt) {
