@@ -265,6 +265,18 @@ int CInterface2Net::LoadSoftCategoryListFile(CTabPageBase* receiver, CRequestMan
   return result;
 }
 
+int CInterface2Net::ReloadSoftCategoryListFile() {
+  m_categorys.RemoveAll();
+  return LoadSoftCategoryListFile(nullptr, nullptr);
+}
+
+int CInterface2Net::QueueMissingSoftLists(CTabPageBase* receiver, CRequestManager* queue, const CString& listText) {
+  m_categorys.SetRequestQueue(queue);
+  int queued = m_categorys.QueueMissingSoftLists(receiver, listText);
+  m_categorys.SetRequestQueue(nullptr);
+  return queued;
+}
+
 int CInterface2Net::DownloadSoftIcon(int softId, const CString& targetFile) {
   if (m_categorys.IsEmpty()) return 0;
   CString url;

@@ -145,19 +145,44 @@ int CQXCategorysList::LoadCategoryList(CTabPageBase* receiver, const CString& te
   });
 }
 
+void CQXCategorysList::QueueSoftListRequest(int firstId, int secondId, CTabPageBase* receiver) {
+  if (!m_pRequestQueue) return;
+  CString body, url;
+  if (CInterface2Net* net = CInterface2Net::GetInstance();
+      net && net->BuildSoftByCategoryRequest(firstId, secondId, body, url))
+    QueueRequest(receiver, PairName(firstId, secondId), body, url);
+}
+
 int CQXCategorysList::LoadSoftList(int secondId, int firstId, CTabPageBase* receiver, CQXSecondCategoryInfo* record) {
-  if (m_pRequestQueue) {
-    CString body, url;
-    if (CInterface2Net* net = CInterface2Net::GetInstance();
-        net && net->BuildSoftByCategoryRequest(firstId, secondId, body, url))
-      QueueRequest(receiver, PairName(firstId, secondId), body, url);
-  }
+  QueueSoftListRequest(firstId, secondId, receiver);
   if (!record) return 0;
   CString text;
   if (!ReadCachedReply(GetSoftListFilePath(firstId, secondId), text)) return 1;
   proto::Reply reply;
   if (!ParseCached(text, reply)) return 1;
   return ParseSoftEntries(reply.data(), *record);
+}
+
+bool CQXCategorysList::HoldsPair(int firstId, int secondId) const {
+  for (const auto* first : m_arrCategory)
+    if (first->Id == firstId)
+      for (const auto* second : first->m_arrSecond)
+        if (second->Id == secondId) return true;
+  return false;
+}
+
+int CQXCategorysList::QueueMissingSoftLists(CTabPageBase* receiver, const CString& listText) {
+  proto::Reply reply;
+  if (!m_pRequestQueue || !ParseCached(listText, reply)) return 0;
+  int queued = 0;
+  CArray<First*, First*> parsed;
+  ParseCategories(reply.data(), parsed, [&](Second& second, int firstId) {
+    if (HoldsPair(firstId, second.Id)) return;
+    QueueSoftListRequest(firstId, second.Id, receiver);
+    ++queued;
+  });
+  DeleteAll(parsed);
+  return queued;
 }
 
 int CQXCategorysList::GetSecondCategorysOfSofts(const std::vector<int>& softIds,
@@ -218,28 +243,46 @@ int CQXCategorysList::FindSoftIco(int softId, CString& out) const {
   return 1;
 }
 
-int SaveCategoryReply(const CCommunInfo& exchange) {
+namespace {
+
+// Writes the reply to its cache file atomically; whether the text there changed.
+CategoryReplyStored WriteReply(const CString& path, const CString& reply, bool categoryList) {
+  CString before;
+  const bool had = ReadCachedReply(path, before);
+  SoftInfoDir();
+  CategoryReplyStored outcome;
+  outcome.categoryList = categoryList;
+  outcome.stored = WriteTextFile(path, reply) != 0;
+  // Read back the way the tree reads it: the file holds ANSI text.
+  CString after;
+  outcome.changed = outcome.stored && (!had || !ReadCachedReply(path, after) || after != before);
+  return outcome;
+}
+
+}  // namespace
+
+CategoryReplyStored StoreCategoryReply(const CCommunInfo& exchange) {
   proto::Reply reply;
-  if (!proto::ParseReply(exchange.m_strReply, reply) || reply.rootStatus == 1) return 0;
+  if (!proto::ParseReply(exchange.m_strReply, reply) || reply.rootStatus == 1) return {};
   std::string type;
-  if (!proto::ReadText(reply.root, proto::kType, type)) return 0;
+  if (!proto::ReadText(reply.root, proto::kType, type)) return {};
   const Json::Value& data = reply.data();
   if (proto::IsReplyTo(type, proto::kGetSoftCategoryList)) {
     CArray<First*, First*> check;
     int whole = data.isArray() && ParseCategories(data, check, nullptr);
     DeleteAll(check);
-    if (!whole) return 0;
-    SoftInfoDir();
-    return WriteTextFile(GetSoftCategoryListFilePath(), exchange.m_strReply);
+    if (!whole) return {};
+    return WriteReply(GetSoftCategoryListFilePath(), exchange.m_strReply, true);
   }
-  if (!data.isArray() || data.empty()) return 0;
+  if (!data.isArray() || data.empty()) return {};
   int firstId = 0, secondId = 0;
-  if (!StrictInt(data[0], kCateId, firstId) || !StrictInt(data[0], kSecCateId, secondId)) return 0;
+  if (!StrictInt(data[0], kCateId, firstId) || !StrictInt(data[0], kSecCateId, secondId)) return {};
   // The request names the pair it asked for; a reply for another pair must not overwrite that
   // pair's cache.
-  if (!exchange.m_strName.IsEmpty() && exchange.m_strName != PairName(firstId, secondId)) return 0;
+  if (!exchange.m_strName.IsEmpty() && exchange.m_strName != PairName(firstId, secondId)) return {};
   Second check;
-  if (!ParseSoftEntries(data, check)) return 0;
-  SoftInfoDir();
-  return WriteTextFile(GetSoftListFilePath(firstId, secondId), exchange.m_strReply);
+  if (!ParseSoftEntries(data, check)) return {};
+  return WriteReply(GetSoftListFilePath(firstId, secondId), exchange.m_strReply, false);
 }
+
+int SaveCategoryReply(const CCommunInfo& exchange) { return StoreCategoryReply(exchange).stored ? 1 : 0; }

@@ -6,7 +6,9 @@
 // ("SoftInfo\AllSoftListInfo.xml" for the two category levels, one
 // "SoftInfo\AllSoftListInfo_<first>_<second>.xml" per second-level category for its entries).
 // Every build also queues fresh requests whose replies only rewrite those files
-// (SaveCategoryReply), so a reply shows from the next start on. Parsing is strict about JSON
+// (SaveCategoryReply). The download tab's refresh (soft/catalogue_refresh.h) rebuilds the tree
+// from those files once the answers of a run have arrived, so they show in the same run. Parsing
+// is strict about JSON
 // types: ids are JSON signed integers, texts JSON strings; the first malformed element stops the
 // parse with 0 and keeps what was complete before it.
 //
@@ -90,6 +92,12 @@ class CQXCategorysList {
   // Queues "GetSoftByCategory" for the pair, then appends the entries of the pair's cache file to
   // `record`. 1, or 0 at the first malformed entry (the entries before it stay).
   int LoadSoftList(int secondId, int firstId, CTabPageBase* receiver, CQXSecondCategoryInfo* record);
+  // Queues "GetSoftByCategory" for each second-level category of the category-list text that
+  // the tree does not hold yet (their lists were not asked for when the tree was built). The
+  // number queued.
+  int QueueMissingSoftLists(CTabPageBase* receiver, const CString& listText);
+  // The tree holds the second-level category `secondId` under the first-level `firstId`.
+  bool HoldsPair(int firstId, int secondId) const;
 
   // Each second-level category that lists one of the software ids, once (by id), in the order the
   // ids find them, then sorted by ascending id (stable). Always 1.
@@ -110,6 +118,7 @@ class CQXCategorysList {
 
  private:
   void QueueRequest(CTabPageBase* receiver, const CString& name, const CString& body, const CString& url);
+  void QueueSoftListRequest(int firstId, int secondId, CTabPageBase* receiver);
 
   CRequestManager* m_pRequestQueue = nullptr;
 };
@@ -129,3 +138,12 @@ bool ReadCachedReply(const CString& path, CString& text);
 // (status 1), one whose "data" does not parse fully, an empty entry list, or a pair other than
 // the one the request asked for writes nothing, so the older cache file stays.
 int SaveCategoryReply(const CCommunInfo& exchange);
+
+// What storing one catalogue reply did.
+struct CategoryReplyStored {
+  bool stored = false;        // a cache file was written
+  bool categoryList = false;  // it was the category list
+  bool changed = false;       // the file's text differs from what it held before
+};
+// SaveCategoryReply, telling which file the reply went to and whether its text changed.
+CategoryReplyStored StoreCategoryReply(const CCommunInfo& exchange);

@@ -92,6 +92,12 @@ class CInterface2Net {
   // refresh requests on `queue` (null: none) with `receiver` as the page that gets the answers.
   // The result of LoadCategoryList.
   int LoadSoftCategoryListFile(CTabPageBase* receiver, CRequestManager* queue);
+  // Builds the tree again from the cache files as they are now, queueing nothing. UI thread,
+  // where nothing holds on to the entries of the old tree.
+  int ReloadSoftCategoryListFile();
+  // Queues on `queue` the lists of the categories that the category-list text adds to the tree.
+  // The number queued.
+  int QueueMissingSoftLists(CTabPageBase* receiver, CRequestManager* queue, const CString& listText);
   // The software ids (SoftTypes) of the programs on the user's desktop; installed by the desktop.
   void SetOwnSoftIdsProvider(std::function<std::vector<int>()> provider);
 

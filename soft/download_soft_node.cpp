@@ -226,6 +226,10 @@ void CDownLoadSoftNode::StopDownload() {
   m_pTask.reset();
 }
 
+bool CDownLoadSoftNode::HasRunningDownload() const {
+  return m_bDownloading || (m_pTask && m_pTask->result.load() == SoftDownloadResult::kRunning);
+}
+
 int CDownLoadSoftNode::StartSoftDownload(CControlUI* clicked, HWND owner) {
   if (!m_pRow || !clicked) return 0;
   if (clicked == Part(L"0,0,0") || clicked == Part(L"0,1,0,0")) {

@@ -37,6 +37,9 @@ class CDownLoadSoftNode {
   int StartSoftDownload(DuiLib::CControlUI* clicked, HWND owner);
   // Stops the download and waits for its thread (the cancel button and the destructor).
   void StopDownload();
+  // The download is under way, or its thread still finishes it (the check and start of an
+  // installer come after the row is reset).
+  bool HasRunningDownload() const;
 
   // The item whose reports carry `serial`, or null when it is gone.
   static CDownLoadSoftNode* FindBySerial(int serial);

@@ -9,6 +9,7 @@
 #include "shell/frame_wnd.h"
 #include "shell/menu_wnd.h"
 #include "soft/push_soft_layer.h"
+#include "soft/soft_download_tab_page.h"
 #include "soft/update_check.h"
 #include "win32/shell.h"
 
@@ -34,6 +35,10 @@ COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* frame) : m_pFrame(frame) 
   CControlUI* content = builder.Create(kPageSkin, nullptr, &callback, manager);
   if (content) Add(content);
   else RemoveAll();
+  m_catalogueRefresh.SetOnRebuilt([this] {
+    auto* download = m_pFrame ? dynamic_cast<CSoftDownLoad_TabPage*>(m_pFrame->GetPage(kSoftDownLoadTab)) : nullptr;
+    if (download) download->ReloadCatalogue();
+  });
 }
 
 COwnSoft_TabPage::~COwnSoft_TabPage() {
@@ -95,7 +100,7 @@ void COwnSoft_TabPage::OnServerResponse(CRequestInfo* info) {
   if (!info) return;
   for (CCommunInfo* exchange : info->m_arrCommunInfo) {
     if (exchange->m_nReceiverCode == kCatalogueReceiverCode) {
-      if (CInterface2Net::GetInstance()) SaveCategoryReply(*exchange);
+      m_catalogueRefresh.OnReply(*exchange, Requests());
     } else if (exchange->m_nReceiverCode == kUsageReportReceiverCode) {
       // the usage report's answer says nothing the page needs
     } else if (exchange->m_nReceiverCode == 0 && exchange->m_nSubCode == kUpdateConfigSubCode) {

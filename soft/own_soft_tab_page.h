@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "shell/tab_page_base.h"
+#include "soft/catalogue_refresh.h"
 #include "soft/desktop_drag.h"
 #include "soft/desktop_pages.h"
 #include "soft/uninstall_reader.h"
@@ -106,6 +107,8 @@ class COwnSoft_TabPage : public CTabPageBase {
   CDeskhive_FrameWnd* GetFrame() const { return m_pFrame; }
   POINT GetMenuPoint() const { return m_ptMenu; }
   CPushSoftLayerOpr* GetPushSoftLayer() const { return m_pPushSoftLayer; }
+  // Takes the page's catalogue answers; its rebuild reloads the frame's download tab.
+  CCatalogueRefresh& GetCatalogueRefresh() { return m_catalogueRefresh; }
 
  private:
   CRequestManager* Requests() const;
@@ -118,6 +121,7 @@ class COwnSoft_TabPage : public CTabPageBase {
   COwnSoft_PageOpr m_opr;
   CPushSoftLayerOpr* m_pPushSoftLayer = nullptr;
   CUserToolDlg* m_pUserToolDlg = nullptr;
+  CCatalogueRefresh m_catalogueRefresh{this};
   void CreateDragImages();
   void MoveDragImages(POINT pt);
   void RemoveDragImage(CQXDropInfo* entry);

@@ -50,6 +50,7 @@ int CSecondDownLoadPage::BuildPage(CSoftDownLoad_TabPage* tabPage) {
         list.CreateSoftNodes(m_nId, m_arrItems);
       }
     }
+    tabPage->AdoptCarriedItems(*this);
   }
   // The overlay follows this page: empty state without items, the content otherwise.
   CTabPageBase::SetPageStyle(tabPage, m_arrItems.IsEmpty() ? kPageFailed : kPageContent, 0, CString());
@@ -87,10 +88,16 @@ CFirstDownLoadPage::~CFirstDownLoadPage() {
   for (int i = 0; i < m_arrSecond.GetSize(); ++i) delete m_arrSecond[i];
 }
 
-void CFirstDownLoadPage::BuildTabs(CSoftDownLoad_TabPage* tabPage) {
+void CFirstDownLoadPage::BuildTabs(CSoftDownLoad_TabPage* tabPage, std::optional<int> selectId) {
   tabPage->m_pCurFirst = this;
   auto* left = dynamic_cast<CContainerUI*>(tabPage->FindPart(L"SoftDownLoad_LeftLayout"));
   if (!left) return;
+  int selected = 0;
+  for (int i = 0; selectId && i < m_arrSecond.GetSize(); ++i)
+    if (m_arrSecond[i]->m_nId == *selectId) {
+      selected = i;
+      break;
+    }
   for (int i = 0; i < m_arrSecond.GetSize(); ++i) {
     CSecondDownLoadPage* second = m_arrSecond[i];
     CControlUI* button = Build(L"SoftDownLoad_SecondTabButton.xml", tabPage->Manager());
@@ -105,7 +112,7 @@ void CFirstDownLoadPage::BuildTabs(CSoftDownLoad_TabPage* tabPage) {
     option->SetText(second->m_strName);
     option->SetToolTip(second->m_strName);
     button->SetVisible(true);
-    if (i == 0) {
+    if (i == selected) {
       option->Selected(true, false);
       second->BuildPage(tabPage);
     }
@@ -128,6 +135,7 @@ CSoftDownLoad_TabPage::~CSoftDownLoad_TabPage() {
   // Items stop their downloads as they go; rows are unbound first.
   if (m_pCurSecond) m_pCurSecond->ClearPage(this, false);
   for (int i = 0; i < m_arrFirst.GetSize(); ++i) delete m_arrFirst[i];
+  m_carried.clear();
 }
 
 CPaintManagerUI* CSoftDownLoad_TabPage::Manager() const {
@@ -145,11 +153,14 @@ COptionUI* CSoftDownLoad_TabPage::OptionOf(CControlUI* tabButton) {
   return dynamic_cast<COptionUI*>(child);
 }
 
-void CSoftDownLoad_TabPage::LoadPage() {
+void CSoftDownLoad_TabPage::LoadPage() { BuildCatalogue(std::nullopt, std::nullopt); }
+
+void CSoftDownLoad_TabPage::BuildCatalogue(std::optional<int> firstId, std::optional<int> secondId) {
   CInterface2Net* net = CInterface2Net::GetInstance();
   auto* top = dynamic_cast<CContainerUI*>(FindPart(L"SoftDownLoad_TopLayout"));
   int softCount = 0;
   CFirstDownLoadPage* firstShown = nullptr;
+  CFirstDownLoadPage* selected = nullptr;
   if (net && top) {
     CQXCategorysList& list = net->GetCategorysList();
     for (int f = 0; f < list.m_arrCategory.GetSize(); ++f) {
@@ -178,11 +189,16 @@ void CSoftDownLoad_TabPage::LoadPage() {
       }
       m_arrFirst.Add(page);
       if (!firstShown) firstShown = page;
+      if (!selected && firstId && page->m_nId == *firstId) selected = page;
     }
   }
-  if (firstShown) {
-    if (COptionUI* option = OptionOf(firstShown->m_pTabButton)) option->Selected(true, false);
-    firstShown->BuildTabs(this);
+  if (!selected) {
+    selected = firstShown;
+    secondId.reset();
+  }
+  if (selected) {
+    if (COptionUI* option = OptionOf(selected->m_pTabButton)) option->Selected(true, false);
+    selected->BuildTabs(this, secondId);
   }
   if (CControlUI* count = FindPart(L"SoftCount")) {
     CString text;
@@ -191,6 +207,52 @@ void CSoftDownLoad_TabPage::LoadPage() {
   }
   SetLoaded(1);
   if (!m_pCurSecond || !m_pCurSecond->m_arrItems.IsEmpty()) SetPageStyle(this, kPageContent, 0, CString());
+}
+
+void CSoftDownLoad_TabPage::ClearCatalogue() {
+  if (m_pCurSecond) m_pCurSecond->ClearPage(this, false);
+  for (int f = 0; f < m_arrFirst.GetSize(); ++f) {
+    CFirstDownLoadPage* first = m_arrFirst[f];
+    for (int s = 0; s < first->m_arrSecond.GetSize(); ++s) {
+      CSecondDownLoadPage* second = first->m_arrSecond[s];
+      second->ClearPage(this, true);
+      for (int i = 0; i < second->m_arrItems.GetSize(); ++i) {
+        CDownLoadSoftNode* item = second->m_arrItems[i];
+        if (!item->HasRunningDownload()) continue;
+        m_carried.push_back({second->m_nId, std::unique_ptr<CDownLoadSoftNode>(item)});
+        second->m_arrItems.RemoveAt(i--);
+      }
+    }
+    if (first->m_pTabButton)
+      if (auto* parent = dynamic_cast<CContainerUI*>(first->m_pTabButton->GetParent()))
+        parent->Remove(first->m_pTabButton);
+    delete first;  // the items left stop nothing: none of them downloads
+  }
+  m_arrFirst.RemoveAll();
+  m_pCurFirst = nullptr;
+  m_pCurSecond = nullptr;
+}
+
+void CSoftDownLoad_TabPage::ReloadCatalogue() {
+  if (!m_nLoaded) return;  // the first showing builds from the catalogue as it is then
+  std::optional<int> firstId, secondId;
+  if (m_pCurFirst) firstId = m_pCurFirst->m_nId;
+  if (m_pCurSecond) secondId = m_pCurSecond->m_nId;
+  ClearCatalogue();
+  BuildCatalogue(firstId, secondId);
+}
+
+void CSoftDownLoad_TabPage::AdoptCarriedItems(CSecondDownLoadPage& page) {
+  for (int i = 0; i < page.m_arrItems.GetSize() && !m_carried.empty(); ++i) {
+    CDownLoadSoftNode* fresh = page.m_arrItems[i];
+    auto carried = std::find_if(m_carried.begin(), m_carried.end(), [&](const CarriedItem& c) {
+      return c.pageId == page.m_nId && c.item->m_nId == fresh->m_nId && c.item->m_strUrl == fresh->m_strUrl;
+    });
+    if (carried == m_carried.end()) continue;
+    page.m_arrItems[i] = carried->item.release();
+    m_carried.erase(carried);
+    delete fresh;
+  }
 }
 
 CSoftIconFetcher* CSoftDownLoad_TabPage::IconFetcher() {

@@ -6,6 +6,8 @@
 // download display lock) before they go. UI thread.
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "mfc/carray.h"
 #include "shell/tab_page_base.h"
@@ -37,7 +39,8 @@ class CFirstDownLoadPage {
   CFirstDownLoadPage& operator=(const CFirstDownLoadPage&) = delete;
   virtual ~CFirstDownLoadPage();  // deletes the second-level pages
 
-  void BuildTabs(CSoftDownLoad_TabPage* tabPage);
+  // Shows the second-level tabs and builds the page of `selectId` (the first when none has it).
+  void BuildTabs(CSoftDownLoad_TabPage* tabPage, std::optional<int> selectId = std::nullopt);
 
   int m_nId;
   CString m_strName;
@@ -59,6 +62,12 @@ class CSoftDownLoad_TabPage : public CTabPageBase {
 
   // Clears the current second-level page and builds it again (the desktop changed).
   void RebuildCurrentPage();
+  // Builds the tabs again from the catalogue as it is now (its answers arrived), when the page
+  // has been loaded. The selected tabs stay selected while the catalogue still has them, and an
+  // item whose download runs lives on: its page, once shown, shows it again.
+  void ReloadCatalogue();
+  // Puts the items carried over a reload back in the place of the page's new ones.
+  void AdoptCarriedItems(CSecondDownLoadPage& page);
   DuiLib::CPaintManagerUI* Manager() const;
   DuiLib::CControlUI* FindPart(const wchar_t* name) const;
   static DuiLib::COptionUI* OptionOf(DuiLib::CControlUI* tabButton);
@@ -73,6 +82,16 @@ class CSoftDownLoad_TabPage : public CTabPageBase {
 
  private:
   void ShowArrivedIcons();
+  // Builds the tabs from the catalogue, selecting the given first- and second-level pages.
+  void BuildCatalogue(std::optional<int> firstId, std::optional<int> secondId);
+  // Removes every tab and row; the items with a running download go to m_carried.
+  void ClearCatalogue();
+
+  struct CarriedItem {
+    int pageId;
+    std::unique_ptr<CDownLoadSoftNode> item;
+  };
+  std::vector<CarriedItem> m_carried;
 
   std::unique_ptr<CSoftIconFetcher> m_pIconFetcher = std::make_unique<CSoftIconFetcher>();
 };
