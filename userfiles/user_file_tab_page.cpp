@@ -11,6 +11,7 @@
 #include "net/run_soft_info.h"
 #include "shell/callback_message.h"
 #include "shell/frame_wnd.h"
+#include "shell/user_info_popup.h"
 #include "shell/menu_wnd.h"
 #include "shell/shell_globals.h"
 #include "shell/ui_helpers.h"
@@ -479,6 +480,7 @@ void CUserFile_TabPage::OnDeleteResult(CCallBakMessage_Base* message) {
     m_pUserFileThread->TakeDeletedItem(name, taken);
     for (int i = 0; i < taken.GetSize(); ++i) RemoveTile(taken[i]);
     if (CInterface2Net* net = CInterface2Net::GetInstance()) net->GetUserInfo();
+    if (IUserInfoPopup* popup = m_pOwner ? m_pOwner->GetUserInfoPopup() : nullptr) popup->UpdateInfo();
   } else {
     // The files stay: the deletion's job ends and the user is told.
     if (job) m_pUserFileThread->RemoveJob(job);

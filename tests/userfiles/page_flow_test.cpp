@@ -10,6 +10,8 @@
 
 #include "net/interface2net.h"
 #include "net/login_user_info.h"
+#include "shell/callback_message.h"
+#include "shell/user_info_popup.h"
 #include "tests/userfiles/cloud_fixture.h"
 #include "userfiles/cloud_commands.h"
 #include "userfiles/download_container_dlg.h"
@@ -244,4 +246,25 @@ TEST_F(PageFlow, ContextMenuOffersWhatTheTileUnderThePointAllows) {
   EXPECT_FALSE(open);
   EXPECT_EQ(ids(onA, open), (std::vector<UINT>{kCmdDownloadFiles, kCmdShareFile, kCmdSaveFilesAs}));
   ASSERT_TRUE(WaitForIdle());
+}
+
+TEST_F(PageFlow, AFileFoundAlreadyGoneRefillsTheUserInfoPopup) {
+  struct CountingPopup : IUserInfoPopup {
+    HWND GetPopupHwnd() const override { return nullptr; }
+    void SetAnchor(const RECT&) override {}
+    void UpdateInfo() override { ++updates; }
+    void ShowPopup(bool) override {}
+    int updates = 0;
+  } popup;
+  OpenFrame();
+  LogIn();
+  IUserInfoPopup* before = frame_->GetUserInfoPopup();
+  frame_->SetUserInfoPopup(&popup);
+  CCallBakMessage_Base gone;
+  gone.page = page_;
+  gone.result = kDeleteAlreadyGone;
+  gone.SetText(L"files/gone.bin");
+  page_->OnCommand(kResDeleteResult, &gone);
+  frame_->SetUserInfoPopup(before);
+  EXPECT_EQ(popup.updates, 1);
 }
