@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "net/download_file.h"
 #include "net/interface2net.h"
@@ -70,6 +72,11 @@ pid_t StartNginx(const fs::path& prefix, const fs::path& root, int port) {
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
 
 std::vector<CRequestInfo*> gDone;
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -132,14 +139,10 @@ int main(int argc, char** argv) {
     fs::remove(work / "root/big.bin");
   }
 
-  // Request queue latency.
+  // Request queue latency: rounds of direct requests and queued ones, side by side.
   CInterface2Net* net = CInterface2Net::GetInstance();
   CString endpoint(win32::Utf8ToWide("http://127.0.0.1:" + std::to_string(port) + "/QXBOX/BoxRequest").c_str());
   CString body = L"json=e30K", reply;
-  constexpr int kRequests = 300;
-  auto d0 = Clock::now();
-  for (int i = 0; i < kRequests; ++i) net->SendServerRequest(body, endpoint, reply, false);
-  auto d1 = Clock::now();
   WNDCLASSW wc{};
   wc.lpfnWndProc = FrameProc;
   wc.lpszClassName = L"BenchFrame";
@@ -148,20 +151,30 @@ int main(int argc, char** argv) {
   CRequestManagerHolder holder;
   CreateRequestManager(&holder);
   holder.m_pManager->SetFrameWindow(frame);
-  auto q0 = Clock::now();
-  for (int i = 0; i < kRequests; ++i) {
-    holder.m_pManager->AddCommunInfo(0, i, L"", endpoint, body, nullptr, 0);
-    holder.m_pManager->SubmitRequest(nullptr);
-    MSG msg;
-    while (gDone.size() < static_cast<size_t>(i + 1) && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  constexpr int kRequests = 300, kRounds = 7;
+  std::vector<double> direct, queued, added;
+  for (int round = 0; round < kRounds; ++round) {
+    auto d0 = Clock::now();
+    for (int i = 0; i < kRequests; ++i) net->SendServerRequest(body, endpoint, reply, false);
+    auto d1 = Clock::now();
+    const size_t before = gDone.size();
+    for (int i = 0; i < kRequests; ++i) {
+      holder.m_pManager->AddCommunInfo(0, i, L"", endpoint, body, nullptr, 0);
+      holder.m_pManager->SubmitRequest(nullptr);
+      MSG msg;
+      while (gDone.size() < before + i + 1 && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    }
+    auto q1 = Clock::now();
+    direct.push_back(Seconds(d0, d1) * 1e6 / kRequests);
+    queued.push_back(Seconds(d1, q1) * 1e6 / kRequests);
+    added.push_back(queued.back() - direct.back());
   }
-  auto q1 = Clock::now();
   StopRequestManager(&holder);
   for (auto* b : gDone) delete b;
-  double direct = Seconds(d0, d1) * 1e6 / kRequests, queued = Seconds(q0, q1) * 1e6 / kRequests;
   std::printf(
-      "request queue: direct SendServerRequest %.0f us/request, through the queue %.0f us/request, added %.0f us\n",
-      direct, queued, queued - direct);
+      "request queue, medians of %d rounds of %d: direct SendServerRequest %.0f us/request, through the queue %.0f "
+      "us/request, added %.0f us (goal < 50)\n",
+      kRounds, kRequests, Median(direct), Median(queued), Median(added));
   DestroyWindow(frame);
   CInterface2Net::DeleteInstance();
 

@@ -1,6 +1,7 @@
 // Upload throughput to the local object store: the block upload (1 MiB parts on 5 lanes) against
 // `curl -T` of the same file as one signed PUT, and the rate of small signed GETs through the
-// four I/O threads.
+// four I/O threads against curl making the same GETs, each on a new connection (the GETs were
+// measured alone before; now in rounds side by side with curl, whose ratio is printed).
 #include "cloud/http.h"
 #include "cloud/oss_sdk.h"
 #include "tools/devserver/oss/object_store.h"
@@ -9,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,8 @@ constexpr const char* kKeyId = "LTAIbenchkey";
 constexpr const char* kSecret = "bench-secret";
 constexpr const char* kBucket = "bench";
 constexpr uint64_t kFileSize = 256ull << 20;
+constexpr int kGets = 2000;
+constexpr int kInFlight = 32;
 
 struct Fixture {
   Fixture() {
@@ -111,7 +117,63 @@ void BM_CurlPut(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-void BM_SmallSignedGets(benchmark::State& state) {
+// One round of kGets signed GETs of the small object through the I/O threads, kInFlight at a
+// time; seconds, or a negative value when a GET failed.
+double OurGets(CHttp& http, const std::string& url) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0, finished = 0, failed = 0;
+  const auto begin = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex);
+  while (finished < kGets) {
+    while (started < kGets && started - finished < kInFlight) {
+      ++started;
+      lock.unlock();
+      http.Get(url, [&](std::map<std::string, std::string> header, std::unique_ptr<char[]>, int) {
+        std::lock_guard done(mutex);
+        ++finished;
+        if (header["responeCode"] != "200") ++failed;
+        changed.notify_all();
+      });
+      lock.lock();
+    }
+    changed.wait(lock, [&] { return finished == kGets || (started < kGets && started - finished < kInFlight); });
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  return failed ? -1 : seconds;
+}
+
+// The same round by one curl process, each GET on a new connection (the request asks the store
+// to close it), one after the other: curl's parallel mode is slower when every transfer needs a
+// connection of its own. Seconds from the start of the process to its end, or a negative value
+// when a GET failed.
+double CurlGets(const Fixture& f, const std::string& url) {
+  const std::string host = std::string(kBucket) + ".localhost";
+  const std::string port = f.endpoint.substr(f.endpoint.find(':') + 1);
+  const std::string date = devserver::oss::HttpDateNow();
+  const std::string signature =
+      devserver::oss::SignV1(kSecret, "GET\n\n\n" + date + "\n/" + std::string(kBucket) + "/small.txt");
+  const std::string config = (f.root / "gets.curl").string();
+  {
+    std::ofstream out(config);
+    for (int i = 0; i < kGets; ++i) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+  }
+  const std::string command = "curl -s -f --resolve " + host + ":" + port +
+                              ":127.0.0.1 -H 'Connection: close' -H 'Date: " + date + "' -H 'Authorization: OSS " +
+                              kKeyId + ":" + signature + "' -K '" + config + "'";
+  const auto begin = std::chrono::steady_clock::now();
+  const int rc = std::system(command.c_str());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  return rc == 0 ? seconds : -1;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Rounds of our GETs and curl's, side by side: the medians of both rates and of their ratio.
+void BM_SmallSignedGetsAgainstCurl(benchmark::State& state) {
   Fixture& f = Shared();
   {
     const std::string small = (f.root / "small.txt").string();
@@ -130,39 +192,23 @@ void BM_SmallSignedGets(benchmark::State& state) {
   }
   CHttp http(kKeyId, kSecret);
   const std::string url = "http://" + std::string(kBucket) + "." + f.endpoint + "/small.txt";
-  constexpr int kRequests = 2000;
-  constexpr int kInFlight = 32;
+  std::vector<double> ours, curl, ratio;
   for (auto _ : state) {
-    std::mutex mutex;
-    std::condition_variable changed;
-    int started = 0, finished = 0, failed = 0;
-    std::function<void()> startOne = [&] {
-      http.Get(url, [&](std::map<std::string, std::string> header, std::unique_ptr<char[]>, int) {
-        std::lock_guard lock(mutex);
-        ++finished;
-        if (header["responeCode"] != "200") ++failed;
-        changed.notify_all();
-      });
-    };
-    std::unique_lock lock(mutex);
-    while (finished < kRequests) {
-      while (started < kRequests && started - finished < kInFlight) {
-        ++started;
-        lock.unlock();
-        startOne();
-        lock.lock();
-      }
-      changed.wait(lock,
-                   [&] { return finished == kRequests || (started < kRequests && started - finished < kInFlight); });
-    }
-    if (failed) state.SkipWithError("a GET failed");
+    const double oursSeconds = OurGets(http, url);
+    const double curlSeconds = CurlGets(f, url);
+    if (oursSeconds < 0 || curlSeconds < 0) return state.SkipWithError("a GET failed");
+    ours.push_back(kGets / oursSeconds);
+    curl.push_back(kGets / curlSeconds);
+    ratio.push_back(curlSeconds / oursSeconds);
   }
-  state.SetItemsProcessed(state.iterations() * kRequests);
+  state.counters["ours/s"] = Median(ours);
+  state.counters["curl/s"] = Median(curl);
+  state.counters["ratio"] = Median(ratio);  // goal: at least 1.0
 }
 
 BENCHMARK(BM_SdkUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CurlPut)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_SmallSignedGets)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SmallSignedGetsAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 }  // namespace
 
