@@ -21,6 +21,13 @@ namespace {
 constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr int kGroupsPerLine = 19;  // 19 groups of four characters make a 76-character line
 
+// ASCII is the same text in UTF-8 and in the ANSI code page.
+bool IsAscii(const std::string& text) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return false;
+  return true;
+}
+
 void AppendGroup(std::string& out, const unsigned char* in) {
   out += kBase64Alphabet[in[0] >> 2];
   out += kBase64Alphabet[((in[0] & 0x03) << 4) | (in[1] >> 4)];
@@ -144,9 +151,13 @@ std::string GetGmtDateText() {
   return out.str();
 }
 
-std::string AnsiToUtf8(const std::string& text) { return win32::WideToUtf8(win32::AnsiToWide(text)); }
+std::string AnsiToUtf8(const std::string& text) {
+  return IsAscii(text) ? text : win32::WideToUtf8(win32::AnsiToWide(text));
+}
 
-std::string Utf8ToAnsi(const std::string& text) { return win32::WideToAnsi(win32::Utf8ToWide(text)); }
+std::string Utf8ToAnsi(const std::string& text) {
+  return IsAscii(text) ? text : win32::WideToAnsi(win32::Utf8ToWide(text));
+}
 
 std::string GetTextBetween(const std::string& text, const std::string& startMarker, const std::string& endMarker) {
   std::size_t start = text.find(startMarker);

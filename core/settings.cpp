@@ -258,14 +258,8 @@ int WriteRunLog(const CString& text, UINT code) {
   if (dataDir.IsEmpty()) return 0;  // no data folder: the log has no place, and never the working folder
   CString path = dataDir + L"boxRun.log";
 
-  if (!IsExistingFile(path)) {
-    HANDLE created = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) return 0;
-    CloseHandle(created);
-  }
-
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  // Made by the first line, opened as it is by every later one.
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
 

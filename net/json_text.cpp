@@ -21,11 +21,23 @@ std::string WriteJson(const Json::Value& value) {
   return out.str();
 }
 
+namespace {
+
+// A reader keeps no state between documents, so each thread makes its one reader once.
+Json::CharReader& ThreadReader() {
+  thread_local const std::unique_ptr<Json::CharReader> reader = [] {
+    Json::CharReaderBuilder builder;
+    builder["allowComments"] = true;
+    builder["collectComments"] = false;
+    return std::unique_ptr<Json::CharReader>(builder.newCharReader());
+  }();
+  return *reader;
+}
+
+}  // namespace
+
 bool ParseJson(const std::string& bytes, Json::Value& value) {
-  Json::CharReaderBuilder builder;
-  builder["allowComments"] = true;
-  builder["collectComments"] = false;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::CharReader* reader = &ThreadReader();
   std::string errors;
   value = Json::Value();
   try {

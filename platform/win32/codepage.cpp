@@ -1,12 +1,14 @@
 #include "win32/codepage.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -103,6 +105,19 @@ std::wstring FromUtf32Bytes(const std::string& bytes) {
   return out;
 }
 
+// Both code pages of this layer keep ASCII as it is, so text of ASCII alone needs no converter.
+bool IsAscii(std::string_view bytes) {
+  for (unsigned char c : bytes)
+    if (c >= 0x80) return false;
+  return true;
+}
+
+bool IsAscii(std::wstring_view text) {
+  for (wchar_t c : text)
+    if (static_cast<std::uint32_t>(c) >= 0x80) return false;
+  return true;
+}
+
 constexpr char kReplacementUtf32[4] = {static_cast<char>(0xFD), static_cast<char>(0xFF), 0, 0};
 
 }  // namespace
@@ -112,6 +127,7 @@ namespace win32 {
 std::wstring Decode(std::string_view bytes, UINT codePage) {
   const char* charset = CharsetName(codePage);
   if (!charset) return {};
+  if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
   std::string out;
   Convert(charset, "UTF-32LE", bytes.data(), bytes.size(), out, kReplacementUtf32, 4, false);
   return FromUtf32Bytes(out);
@@ -120,6 +136,7 @@ std::wstring Decode(std::string_view bytes, UINT codePage) {
 std::string Encode(std::wstring_view text, UINT codePage) {
   const char* charset = CharsetName(codePage);
   if (!charset) return {};
+  if (IsAscii(text)) return std::string(text.begin(), text.end());
   std::string out;
   Convert("UTF-32LE", charset, reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?", 1, false);
   return out;

@@ -83,7 +83,13 @@ std::string StripTrailingSeparators(std::string path) {
   return path;
 }
 
+bool IsFolder(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool MakeFolders(const std::string& path) {
+  if (IsFolder(path)) return true;  // the common case: one look-up instead of one per step
   std::string partial;
   size_t pos = 0;
   while (pos != std::string::npos) {
@@ -92,8 +98,7 @@ bool MakeFolders(const std::string& path) {
     if (partial.empty()) continue;
     if (mkdir(partial.c_str(), 0777) != 0 && errno != EEXIST) return false;
   }
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return IsFolder(path);
 }
 
 // The folder behind a CSIDL value; empty for one this layer does not know.
