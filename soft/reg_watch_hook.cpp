@@ -13,6 +13,19 @@ namespace {
 
 std::mutex g_instanceLock;
 CRegWatchHook* g_instance = nullptr;
+// Counts the instances made: work posted for one instance is dropped when it runs after that
+// instance was deleted, instead of making (or touching) a later one.
+unsigned g_instanceNumber = 0;
+
+unsigned CurrentInstanceNumber() {
+  std::lock_guard<std::mutex> lock(g_instanceLock);
+  return g_instanceNumber;
+}
+
+CRegWatchHook* InstanceNumbered(unsigned number) {
+  std::lock_guard<std::mutex> lock(g_instanceLock);
+  return g_instanceNumber == number ? g_instance : nullptr;
+}
 
 void CALLBACK WatchTimerProc(HWND, UINT message, UINT_PTR id, DWORD) {
   if (message != WM_TIMER || id != CRegWatchHook::kWatchTimerId) return;
@@ -33,7 +46,10 @@ bool HasEnded(HANDLE process) { return !process || WaitForSingleObject(process, 
 
 CRegWatchHook* CRegWatchHook::GetInstance() {
   std::lock_guard<std::mutex> lock(g_instanceLock);
-  if (!g_instance) g_instance = new CRegWatchHook;
+  if (!g_instance) {
+    g_instance = new CRegWatchHook;
+    ++g_instanceNumber;
+  }
   return g_instance;
 }
 
@@ -85,8 +101,8 @@ void CRegWatchHook::AddProcess(HANDLE process, const CString& path) {
   bool first = m_arrProcesses.GetSize() == 1;
   LeaveCriticalSection(&m_Lock);
   if (first)
-    PostToUiThread([] {
-      if (CRegWatchHook* watch = CRegWatchHook::GetInstance()) watch->StartTimer();
+    PostToUiThread([number = CurrentInstanceNumber()] {
+      if (CRegWatchHook* watch = InstanceNumbered(number)) watch->StartTimer();
     });
 }
 

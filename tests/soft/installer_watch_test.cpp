@@ -37,6 +37,11 @@ class InstallerWatch : public ::testing::Test {
     RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
     RegCloseKey(key);
   }
+  // Ends a watched installer; the watch still holds its handle, as the process has not been seen
+  // to end.
+  static bool EndInstaller(HANDLE process) {
+    return TerminateProcess(process, 0) && WaitForSingleObject(process, 10000) == WAIT_OBJECT_0;
+  }
   // Ticks until the period ends (bounded).
   void TickToEnd() {
     for (int i = 0; i < 200 && periods_.size() == ended_; ++i) {
@@ -53,16 +58,23 @@ class InstallerWatch : public ::testing::Test {
 };
 
 TEST_F(InstallerWatch, APeriodEndsAfterItsLastInstallerWithTheNewMakerSubkeys) {
+  HANDLE first = win32::StartProcess({"sleep", "60"});
+  HANDLE second = win32::StartProcess({"sleep", "60"});
+  ASSERT_TRUE(first && second);
   SetEntry("Corvane Old_is1");
   watch_->TakeSnapshot();
-  watch_->AddProcess(win32::StartProcess({"sleep", "0.2"}));
+  watch_->AddProcess(first);
   SetEntry("Corvane New_is1");  // written while the installers run
   watch_->TakeSnapshot();       // a second download of the same period keeps the first snapshot
-  watch_->AddProcess(win32::StartProcess({"sleep", "0.4"}));
+  watch_->AddProcess(second);
   SetEntry("Other Vendor Tool");
   watch_->OnWatchTimer();
   EXPECT_EQ(watch_->GetWatchedCount(), 2) << "both still run";
-  EXPECT_TRUE(periods_.empty());
+  ASSERT_TRUE(EndInstaller(first));
+  watch_->OnWatchTimer();
+  EXPECT_EQ(watch_->GetWatchedCount(), 1);
+  EXPECT_TRUE(periods_.empty()) << "the second installer still runs";
+  ASSERT_TRUE(EndInstaller(second));
   TickToEnd();
   ASSERT_EQ(periods_.size(), 1u) << "one hand-over, after both ended";
   EXPECT_EQ(periods_[0], std::vector<std::string>{"Corvane New_is1"});
