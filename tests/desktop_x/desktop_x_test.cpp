@@ -1,10 +1,13 @@
 // The desktop in a real X session (a private Xvfb): a second program drags a Linux program, a
 // ".desktop" entry and a ".lnk" shortcut in over XDND, each landing as an item with its icon;
-// then the program's own tile drag moves a tile. The mouse is driven with xdotool; the result is
-// read back from SoftIndex.xml. Runs only with QX_X_TESTS=1; QX_X_TEST_SHOTS names a folder for
+// then the program's own tile drag moves a tile; the close button ends the program while the
+// local server trickles its replies. The mouse is driven with xdotool; the result is read back
+// from SoftIndex.xml. Runs only with QX_X_TESTS=1; QX_X_TEST_SHOTS names a folder for
 // screenshots of the way.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 
 #include "tests/support/lnk_writer.h"
 #include "tests/support/temp_home.h"
+#include "tools/devserver/server.h"
 
 namespace fs = std::filesystem;
 
@@ -134,6 +138,14 @@ class DesktopInX : public ::testing::Test {
                     ignored);
   }
 
+  // Whether another process could take the lock a running copy holds.
+  bool RunningCopyLockIsFree() const {
+    const int fd = open((work_.path() / "run" / "QXDeskhive.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+  }
   std::vector<std::string> Env() const {
     return {"DISPLAY=" + display_,
             "HOME=" + home_.path().string(),
@@ -197,10 +209,35 @@ class DesktopInX : public ::testing::Test {
       }
     return boxes;
   }
-  void StartProgram() {
-    program_ =
-        std::make_unique<Child>(std::vector<std::string>{(fs::path(QX_BINARY_DIR) / "app/QXDeskhive_Wnd").string()},
-                                Env(), work_.path() / "program.log");
+  void StartProgram(const fs::path& folder = fs::path(QX_BINARY_DIR) / "app") {
+    program_ = std::make_unique<Child>(std::vector<std::string>{(folder / "QXDeskhive_Wnd").string()}, Env(),
+                                       work_.path() / "program.log");
+  }
+  // A program folder of the test's own whose msgs.ini names the server on `port`: the program
+  // file linked in (the program takes its folder from the file it was started as), the rest of
+  // the built folder linked, its SoftInfo copied.
+  fs::path ProgramFolderFor(int port) const {
+    const fs::path built = fs::path(QX_BINARY_DIR) / "app";
+    const fs::path folder = work_.path() / "program";
+    fs::create_directories(folder);
+    std::error_code linked;
+    fs::create_hard_link(built / "QXDeskhive_Wnd", folder / "QXDeskhive_Wnd", linked);
+    if (linked) fs::copy_file(built / "QXDeskhive_Wnd", folder / "QXDeskhive_Wnd");
+    for (const auto& entry : fs::directory_iterator(built)) {
+      const fs::path name = entry.path().filename();
+      if (name == "QXDeskhive_Wnd" || name == "SoftInfo") continue;
+      fs::create_symlink(entry.path(), folder / name);
+    }
+    fs::copy(built / "SoftInfo", folder / "SoftInfo", fs::copy_options::recursive);
+    const std::string msgs = (folder / "SoftInfo" / "msgs.ini").string();
+    std::ifstream in(msgs, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string here = std::to_string(port);
+    text = std::regex_replace(text, std::regex(R"((127\.0\.0\.1|localhost):\d+)"), "$1:" + here);
+    text = std::regex_replace(text, std::regex(R"(^port=\d+)", std::regex::multiline), "port=" + here);
+    std::ofstream(msgs, std::ios::binary | std::ios::trunc) << text;
+    return folder;
   }
   // The close button ends the program (close mode 0), which saves the desktop.
   void CloseProgram(const Rect& main) {
@@ -335,6 +372,34 @@ TEST_F(DesktopInX, ProgramsDraggedInFromAnotherProgramLandWithIconsAndATileDragM
 
   CloseProgram(main);
   EXPECT_EQ(SavedPrograms().size(), 3u);
+}
+
+// The close button while the server trickles its replies (16 bytes every half second): what is in
+// flight is cancelled and the process ends, freeing the running-copy lock for the next start.
+// The bound is generous for a loaded machine; the fault it guards against was a wait without end.
+TEST_F(DesktopInX, TheCloseButtonEndsTheProgramWhileTheServerTricklesItsReplies) {
+  devserver::ServerOptions options;
+  options.dataDir = fs::path(QX_SOURCE_DIR) / "tools/devserver/data";
+  devserver::Server server(options);
+  server.Start();
+  server.SetFault("*", {devserver::FaultKind::kTrickle, {}, -1});
+  StartProgram(ProgramFolderFor(server.port()));
+  const Rect main = MainWindow();
+  ASSERT_EQ(main.w, 870) << "the program's window did not come up";
+  for (int i = 0; i < 200 && server.Requests().empty(); ++i) Sleep(50);
+  ASSERT_FALSE(server.Requests().empty()) << "no request reached the server";
+  EXPECT_FALSE(RunningCopyLockIsFree()) << "the running copy holds its lock";
+  Shot("close-while-trickling");
+
+  const auto clicked = Clock::now();
+  X("mousemove " + std::to_string(main.x + 853) + " " + std::to_string(main.y + 14) + " click 1");
+  const bool ended = program_->WaitExit(10000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked).count();
+  std::printf("the program ended %lld ms after the close click\n", static_cast<long long>(took));
+  RecordProperty("close_ms", std::to_string(took));
+  EXPECT_TRUE(ended) << "the program still ran " << took << " ms after the close click";
+  program_.reset();  // ends it when it still runs
+  EXPECT_TRUE(RunningCopyLockIsFree()) << "the running-copy lock was left held";
 }
 
 }  // namespace
