@@ -13,6 +13,7 @@
 
 #if __has_include("tools/devserver/oss/object_store.h")
 #include "tools/devserver/oss/object_store.h"
+#include "tools/devserver/oss/store_exchange.h"
 #define QX_DEVSERVER_HAS_OSS 1
 #endif
 
@@ -44,8 +45,28 @@ namespace {
 
 constexpr std::string_view kEndpointPath = "/QXBOX/BoxRequest";
 constexpr std::string_view kControlPrefix = "/__devserver/";
-constexpr uint64_t kBodyLimit = 512ull * 1024 * 1024;  // uploads of 256 MiB and more
+constexpr uint64_t kBodyLimit = 1024 * 1024;  // requests besides the object store's
 constexpr std::chrono::minutes kBodyTimeout{5};
+
+// The ends of a connection that need no answer: the client left or sent nothing in time.
+bool QuietEnd(const boost::system::error_code& error) {
+  return error == http::error::end_of_stream || error == asio::error::eof || error == asio::error::connection_reset ||
+         error == asio::error::timed_out;
+}
+
+void Refuse(tcp::socket& socket, const boost::system::error_code& cause) {
+  const Delivery bad = Render(HtmlReply(400, "400 Bad Request", cause.message()), FaultKind::kNone, false);
+  boost::system::error_code ignored;
+  asio::write(socket, asio::buffer(bad.bytes), ignored);
+}
+
+// Answers nothing more; waits until the client gives up or the server stops (which shuts the
+// connection down).
+void WaitForClientToClose(tcp::socket& socket) {
+  char sink[4096];
+  boost::system::error_code error;
+  while (!error) socket.read_some(asio::buffer(sink), error);
+}
 
 std::string Sv(boost::beast::string_view v) { return std::string(v.data(), v.size()); }
 
@@ -342,21 +363,46 @@ void Server::Impl::Serve(Connection& c) {
   boost::beast::flat_buffer buffer;
   boost::system::error_code error;
   for (;;) {
-    http::request_parser<http::string_body> parser;
+    oss::HeadParser head;
+    oss::PrepareHeadParser(head);  // each kind of request has its own body bound, below
+    DeadlineStream headStream(c.socket, std::chrono::steady_clock::now() + options.headTimeout);
+    http::read_header(headStream, buffer, head, error);
+    if (error) {
+      if (!QuietEnd(error) && !stopping) Refuse(c.socket, error);
+      break;
+    }
+    std::string host;
+    if (auto field = head.get().find(http::field::host); field != head.get().end()) host = Sv(field->value());
+#ifdef QX_DEVSERVER_HAS_OSS
+    if (const std::string bucket = oss::BucketFromHost(host); !bucket.empty()) {
+      RecordedRequest record;
+      record.method = Sv(head.get().method_string());
+      record.target = Sv(head.get().target());
+      record.host = host;
+      Record(std::move(record));
+      const oss::ExchangeEnd end = oss::ExchangeWithStore(*store, bucket, head, c.socket, buffer, kBodyTimeout);
+      if (end == oss::ExchangeEnd::kKeepOpen) continue;
+      if (end == oss::ExchangeEnd::kReset) {
+        ::linger hard{1, 0};
+        ::setsockopt(c.socket.native_handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+      }
+      if (end == oss::ExchangeEnd::kStall) WaitForClientToClose(c.socket);
+      break;
+    }
+#endif
+    // Nothing but the object store takes a body of any size.
+    if (head.content_length().value_or(0) > kBodyLimit) {
+      Refuse(c.socket, http::error::body_limit);
+      break;
+    }
+    http::request_parser<http::string_body> parser(std::move(head));
     parser.body_limit(kBodyLimit);
-    parser.header_limit(64 * 1024);
-    DeadlineStream head(c.socket, std::chrono::steady_clock::now() + options.headTimeout);
-    http::read_header(head, buffer, parser, error);
-    if (!error && !parser.is_done()) {
+    if (!parser.is_done()) {
       DeadlineStream body(c.socket, std::chrono::steady_clock::now() + kBodyTimeout);
       http::read(body, buffer, parser, error);
     }
     if (error) {
-      if (error != http::error::end_of_stream && error != asio::error::eof && error != asio::error::connection_reset &&
-          error != asio::error::timed_out && !stopping) {
-        const Delivery bad = Render(HtmlReply(400, "400 Bad Request", error.message()), FaultKind::kNone, false);
-        asio::write(c.socket, asio::buffer(bad.bytes), error);
-      }
+      if (!QuietEnd(error) && !stopping) Refuse(c.socket, error);
       break;
     }
     const HttpRequest& request = parser.get();
@@ -371,27 +417,6 @@ void Server::Impl::Serve(Connection& c) {
     if (auto host = request.find(http::field::host); host != request.end()) record.host = Sv(host->value());
 
     Delivery delivery;
-#ifdef QX_DEVSERVER_HAS_OSS
-    const std::string bucket = oss::BucketFromHost(record.host);
-    if (!bucket.empty()) {
-      Record(record);
-      oss::Delivery how;
-      const oss::Response response = store->Handle(request, bucket, how);
-      if (how.action == oss::FaultAction::kReset) {
-        ::linger hard{1, 0};
-        ::setsockopt(c.socket.native_handle(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
-        break;
-      }
-      if (how.action == oss::FaultAction::kStall) {
-        delivery.after = AfterSend::kStall;
-      } else {
-        delivery.bytes = oss::RenderReply(response, how.action);
-        delivery.after = how.action == oss::FaultAction::kCutBody || !response.keep_alive() || !request.keep_alive()
-                             ? AfterSend::kClose
-                             : AfterSend::kKeepOpen;
-      }
-    } else
-#endif
     {
       FaultKind fault = FaultKind::kNone;
       std::chrono::milliseconds delay{0};
@@ -406,9 +431,7 @@ void Server::Impl::Serve(Connection& c) {
 
     if (!Deliver(c.socket, delivery, error)) break;
     if (delivery.after == AfterSend::kStall) {
-      // Answer nothing more; wait until the client gives up or the server stops.
-      char sink[4096];
-      while (!error) c.socket.read_some(asio::buffer(sink), error);
+      WaitForClientToClose(c.socket);
       break;
     }
     if (delivery.after == AfterSend::kClose) break;

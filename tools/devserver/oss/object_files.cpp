@@ -5,9 +5,15 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,6 +43,47 @@ void WriteWholeFile(const fs::path& path, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+constexpr size_t kStageBlock = 1 << 20;
+constexpr std::string_view kStagedSuffix = ".staged";
+
+std::runtime_error SystemError(const std::string& what, const fs::path& path) {
+  return std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
+}
+
+void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw SystemError("cannot write", path);
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+// Appends `size` bytes of `from` to `out`, in the kernel where the file system allows it.
+void AppendFile(int out, const fs::path& outPath, const fs::path& from, uint64_t size) {
+  const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in) throw SystemError("cannot open", from);
+  uint64_t left = size;
+  while (left > 0) {
+    const ssize_t n = ::copy_file_range(in.get(), nullptr, out, nullptr, left, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
+    if (n < 0) throw SystemError("cannot copy to", outPath);
+    if (n == 0) throw std::runtime_error("part file " + from.string() + " is shorter than it was");
+    left -= static_cast<uint64_t>(n);
+  }
+  const auto buffer = std::make_unique<char[]>(kStageBlock);
+  while (left > 0) {
+    const ssize_t n = ::read(in.get(), buffer.get(), static_cast<size_t>(std::min<uint64_t>(left, kStageBlock)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw SystemError("cannot read", from);
+    if (n == 0) throw std::runtime_error("part file " + from.string() + " is shorter than it was");
+    WriteAll(out, buffer.get(), static_cast<size_t>(n), outPath);
+    left -= static_cast<uint64_t>(n);
+  }
 }
 
 std::string RandomHex(size_t bytes) {
@@ -77,9 +124,58 @@ std::string HttpDateOfIsoTime(std::string_view iso) {
   return text;
 }
 
+StagedFile::~StagedFile() {
+  if (path_.empty()) return;
+  std::error_code ignored;
+  fs::remove(path_, ignored);
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : path_(std::exchange(other.path_, {})), md5Raw_(std::move(other.md5Raw_)), size_(other.size_) {}
+
 ObjectFiles::ObjectFiles(fs::path root) : root_(std::move(root)) {
   fs::create_directories(root_ / "uploads");
+  RemoveLeftovers();
   LoadIndex();
+}
+
+void ObjectFiles::RemoveLeftovers() {
+  std::error_code ignored;
+  // Uploads live only as long as the store that started them.
+  for (const auto& upload : fs::directory_iterator(root_ / "uploads")) fs::remove_all(upload.path(), ignored);
+  for (const auto& bucketEntry : fs::directory_iterator(root_)) {
+    if (!bucketEntry.is_directory() || bucketEntry.path().filename() == "uploads") continue;
+    for (const auto& entry : fs::directory_iterator(bucketEntry.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.size() > kStagedSuffix.size() && name.ends_with(kStagedSuffix)) fs::remove(entry.path(), ignored);
+    }
+  }
+}
+
+StagedFile ObjectFiles::StageIn(const fs::path& folder, BodyReader& body) {
+  fs::path path;
+  {
+    std::lock_guard lock(mutex_);
+    path = folder / ("body-" + std::to_string(++nextTemp_) + std::string(kStagedSuffix));
+  }
+  const UniqueFd out(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!out) throw SystemError("cannot create", path);
+  StagedFile staged(path, {}, 0);  // removes the file if anything below throws
+  Md5Stream md5;
+  uint64_t size = 0;
+  const auto buffer = std::make_unique<char[]>(kStageBlock);
+  while (const size_t n = body.Read(buffer.get(), kStageBlock)) {
+    md5.Update(buffer.get(), n);
+    WriteAll(out.get(), buffer.get(), n, path);
+    size += n;
+  }
+  staged.Committed();
+  return StagedFile(path, md5.FinishRaw(), size);
+}
+
+StagedFile ObjectFiles::Stage(std::string_view bucket, BodyReader& body) {
+  fs::create_directories(BucketFolder(bucket));
+  return StageIn(BucketFolder(bucket), body);
 }
 
 fs::path ObjectFiles::BucketFolder(std::string_view bucket) const {
@@ -117,25 +213,20 @@ void ObjectFiles::Commit(std::string_view bucket, std::string_view key, const fs
   std::ostringstream description;
   description << HexEncode(bucket) << ' ' << HexEncode(key) << ' ' << meta.etag << ' ' << meta.lastModified << ' '
               << meta.size << ' ' << HexEncode(meta.contentType) << '\n';
-  const fs::path metaTemp = temp.string() + ".meta";
-  WriteWholeFile(metaTemp, description.str());
+  StagedFile metaTemp(temp.string() + ".meta" + std::string(kStagedSuffix), {}, 0);
+  WriteWholeFile(metaTemp.path(), description.str());
   std::lock_guard lock(mutex_);
   fs::rename(temp, data);
-  fs::rename(metaTemp, metaPath);
+  fs::rename(metaTemp.path(), metaPath);
+  metaTemp.Committed();
   index_[std::string(bucket)][std::string(key)] = meta;
 }
 
-ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, std::string_view bytes,
+ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, StagedFile staged,
                             std::string_view contentType) {
-  fs::create_directories(BucketFolder(bucket));
-  fs::path temp;
-  {
-    std::lock_guard lock(mutex_);
-    temp = BucketFolder(bucket) / ("put-" + std::to_string(++nextTemp_) + ".tmp");
-  }
-  WriteWholeFile(temp, bytes);
-  ObjectMeta meta{"\"" + Md5HexUpper(bytes) + "\"", IsoTimeNow(), bytes.size(), std::string(contentType)};
-  Commit(bucket, key, temp, meta);
+  ObjectMeta meta{"\"" + HexUpper(staged.md5Raw()) + "\"", IsoTimeNow(), staged.size(), std::string(contentType)};
+  Commit(bucket, key, staged.path(), meta);
+  staged.Committed();
   return meta;
 }
 
@@ -148,14 +239,16 @@ std::optional<ObjectMeta> ObjectFiles::Find(std::string_view bucket, std::string
   return k->second;
 }
 
-bool ObjectFiles::Read(std::string_view bucket, std::string_view key, std::string& bytes) const {
-  if (!Find(bucket, key)) return false;
-  std::ifstream in(DataPath(bucket, key), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  bytes = all.str();
-  return true;
+std::optional<OpenedObject> ObjectFiles::Open(std::string_view bucket, std::string_view key) const {
+  // Under the lock, so that the description and the data are of one version of the object.
+  std::lock_guard lock(mutex_);
+  auto b = index_.find(std::string(bucket));
+  if (b == index_.end()) return std::nullopt;
+  auto k = b->second.find(std::string(key));
+  if (k == b->second.end()) return std::nullopt;
+  UniqueFd file(::open(DataPath(bucket, key).c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) return std::nullopt;
+  return OpenedObject{k->second, std::move(file)};
 }
 
 bool ObjectFiles::Remove(std::string_view bucket, std::string_view key) {
@@ -193,25 +286,23 @@ std::string ObjectFiles::StartUpload(std::string_view bucket, std::string_view k
   return id;
 }
 
-bool ObjectFiles::PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId, int partNumber,
-                          std::string_view bytes, PartRecord& record) {
+std::optional<StagedFile> ObjectFiles::StagePart(std::string_view bucket, std::string_view key,
+                                                 std::string_view uploadId, BodyReader& body) {
   {
     std::lock_guard lock(mutex_);
     auto it = uploads_.find(std::string(uploadId));
-    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) return false;
+    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) return std::nullopt;
   }
-  const fs::path folder = UploadFolder(uploadId);
-  const fs::path temp = folder / (std::to_string(partNumber) + "." + RandomHex(4) + ".tmp");
-  WriteWholeFile(temp, bytes);
-  record = PartRecord{"\"" + Md5HexUpper(bytes) + "\"", bytes.size(), IsoTimeNow()};
+  return StageIn(UploadFolder(uploadId), body);
+}
+
+bool ObjectFiles::PutPart(std::string_view uploadId, int partNumber, StagedFile staged, PartRecord& record) {
+  record = PartRecord{"\"" + HexUpper(staged.md5Raw()) + "\"", staged.size(), IsoTimeNow()};
   std::lock_guard lock(mutex_);
   auto it = uploads_.find(std::string(uploadId));
-  if (it == uploads_.end()) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return false;
-  }
-  fs::rename(temp, folder / (std::to_string(partNumber) + ".part"));
+  if (it == uploads_.end()) return false;
+  fs::rename(staged.path(), UploadFolder(uploadId) / (std::to_string(partNumber) + ".part"));
+  staged.Committed();
   it->second.parts[partNumber] = record;
   return true;
 }
@@ -256,26 +347,26 @@ ObjectFiles::CompleteResult ObjectFiles::Complete(std::string_view bucket, std::
   fs::path temp;
   {
     std::lock_guard lock(mutex_);
-    temp = BucketFolder(bucket) / ("complete-" + std::to_string(++nextTemp_) + ".tmp");
+    temp = BucketFolder(bucket) / ("complete-" + std::to_string(++nextTemp_) + std::string(kStagedSuffix));
   }
   uint64_t total = 0;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const auto& [number, etag] : parts) {
-      std::ifstream in(folder / (std::to_string(number) + ".part"), std::ios::binary);
-      out << in.rdbuf();
-      total += upload.parts[number].size;
-      std::string hex = unquote(etag);
-      for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-        digests.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-      }
+  UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!out) throw SystemError("cannot create", temp);
+  StagedFile joined(temp, {}, 0);  // removes the file unless it becomes the object
+  for (const auto& [number, etag] : parts) {
+    const uint64_t size = upload.parts[number].size;
+    AppendFile(out.get(), temp, folder / (std::to_string(number) + ".part"), size);
+    total += size;
+    const std::string hex = unquote(etag);
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+      digests.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + temp.string());
   }
+  out.Reset();
   meta = ObjectMeta{"\"" + Md5HexUpper(digests) + "-" + std::to_string(parts.size()) + "\"", IsoTimeNow(), total,
                     "application/octet-stream"};
   Commit(bucket, key, temp, meta);
+  joined.Committed();
   {
     std::lock_guard lock(mutex_);
     uploads_.erase(std::string(uploadId));

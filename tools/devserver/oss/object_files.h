@@ -4,6 +4,8 @@
 // description files when the store starts.
 #pragma once
 
+#include "tools/devserver/oss/store_body.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -30,16 +32,50 @@ struct PartRecord {
   std::string lastModified;  // as ObjectMeta's
 };
 
+// A file in the store's folder that a body is written to as it arrives, with the body's MD5
+// taken on the way: it becomes an object or a part when committed, and is removed otherwise.
+class StagedFile {
+ public:
+  StagedFile(std::filesystem::path path, std::string md5Raw, uint64_t size)
+      : path_(std::move(path)), md5Raw_(std::move(md5Raw)), size_(size) {}
+  ~StagedFile();
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  const std::string& md5Raw() const { return md5Raw_; }
+  uint64_t size() const { return size_; }
+  // The file has been renamed into place: it is no longer removed.
+  void Committed() { path_.clear(); }
+
+ private:
+  std::filesystem::path path_;
+  std::string md5Raw_;
+  uint64_t size_ = 0;
+};
+
+// An object opened for reading: its description and its data.
+struct OpenedObject {
+  ObjectMeta meta;
+  UniqueFd file;
+};
+
 class ObjectFiles {
  public:
   explicit ObjectFiles(std::filesystem::path root);
 
   std::filesystem::path DataPath(std::string_view bucket, std::string_view key) const;
 
-  // Stores the bytes as the object (replacing an older one atomically).
-  ObjectMeta Put(std::string_view bucket, std::string_view key, std::string_view bytes, std::string_view contentType);
+  // Writes `body` to a new file in the bucket's folder. Throws BodyError when the body breaks
+  // off, std::runtime_error when the file cannot be written; nothing is left behind then.
+  StagedFile Stage(std::string_view bucket, BodyReader& body);
+  // Makes the staged file the object (replacing an older one atomically).
+  ObjectMeta Put(std::string_view bucket, std::string_view key, StagedFile staged, std::string_view contentType);
   std::optional<ObjectMeta> Find(std::string_view bucket, std::string_view key) const;
-  bool Read(std::string_view bucket, std::string_view key, std::string& bytes) const;
+  // The object's description with its data opened, both of one version of it.
+  std::optional<OpenedObject> Open(std::string_view bucket, std::string_view key) const;
   bool Remove(std::string_view bucket, std::string_view key);
   // Hands `visit` the keys of a bucket from the first one above `after` (all when empty), in
   // byte order, until it returns false; a page of a listing costs its own keys, not the bucket's.
@@ -49,11 +85,17 @@ class ObjectFiles {
 
   // Multipart uploads.
   std::string StartUpload(std::string_view bucket, std::string_view key);
-  // False when the upload is unknown or belongs to another object.
-  bool PutPart(std::string_view bucket, std::string_view key, std::string_view uploadId, int partNumber,
-               std::string_view bytes, PartRecord& record);
+  // Writes `body` to a new file of the upload, as Stage does; nullopt when the upload is unknown
+  // or belongs to another object (the body is not read then).
+  std::optional<StagedFile> StagePart(std::string_view bucket, std::string_view key, std::string_view uploadId,
+                                      BodyReader& body);
+  // Makes the staged file the part `partNumber` (replacing an earlier one of that number); false
+  // when the upload ended meanwhile.
+  bool PutPart(std::string_view uploadId, int partNumber, StagedFile staged, PartRecord& record);
   enum class CompleteResult { kDone, kNoSuchUpload, kInvalidPart, kInvalidPartOrder, kTooSmall };
-  // `parts` holds (part number, ETag as the client sent it) in document order.
+  // `parts` holds (part number, ETag as the client sent it) in document order. The object is
+  // the parts' files joined in the file system, without reading them again; its ETag is the MD5
+  // of the parts' binary MD5s and "-<count>", as the service makes it.
   CompleteResult Complete(std::string_view bucket, std::string_view key, std::string_view uploadId,
                           const std::vector<std::pair<int, std::string>>& parts, ObjectMeta& meta);
   // Drops an upload and its parts; false when it is unknown.
@@ -74,6 +116,9 @@ class ObjectFiles {
   std::filesystem::path BucketFolder(std::string_view bucket) const;
   std::filesystem::path UploadFolder(std::string_view uploadId) const;
   void LoadIndex();
+  // Removes what killed runs leave: staged files, and the parts of uploads no one can complete.
+  void RemoveLeftovers();
+  StagedFile StageIn(const std::filesystem::path& folder, BodyReader& body);
   void Commit(std::string_view bucket, std::string_view key, const std::filesystem::path& temp, const ObjectMeta& meta);
 
   std::filesystem::path root_;

@@ -8,6 +8,7 @@
 #include "tools/devserver/oss/unsupported_operations.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
 #include <vector>
 
@@ -32,6 +33,9 @@ std::string PlusAsSpace(std::string_view text) {
   std::replace(out.begin(), out.end(), '+', ' ');
   return out;
 }
+
+bool StreamsBody(RequestKind kind);
+std::optional<uint64_t> DeclaredLength(const RequestHead& request);
 
 Target ParseTarget(std::string_view target) {
   Target parsed;
@@ -93,7 +97,7 @@ std::optional<std::chrono::system_clock::time_point> ParseHttpDate(std::string_v
   return std::chrono::system_clock::from_time_t(timegm(&parsed));
 }
 
-RequestKind Classify(const Request& request, const Target& target) {
+RequestKind Classify(const RequestHead& request, const Target& target) {
   const auto& q = target.query;
   switch (request.method()) {
     case http::verb::get:
@@ -163,7 +167,7 @@ struct ObjectStore::Impl {
     return action;
   }
 
-  Response Reply(const Request& request, http::status status, std::string body,
+  Response Reply(const RequestHead& request, http::status status, std::string body,
                  std::string_view contentType = "application/xml") {
     Response response{status, request.version()};
     response.set(http::field::server, "AliyunOSS");
@@ -185,7 +189,7 @@ struct ObjectStore::Impl {
     return response;
   }
 
-  Response Error(const Request& request, http::status status, std::string_view code, std::string_view message,
+  Response Error(const RequestHead& request, http::status status, std::string_view code, std::string_view message,
                  std::string_view bucket, std::string_view extra = {}) {
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error>\n  <Code>";
     body += code;
@@ -199,24 +203,33 @@ struct ObjectStore::Impl {
     return Reply(request, status, std::move(body));
   }
 
-  // Returns an error reply when the request may not go on.
-  std::optional<Response> Authenticate(const Request& request, const Target& target, std::string_view bucket,
-                                       RequestKind kind) {
+  // Who signed a request, as its Authorization header says.
+  struct Signer {
+    std::string keyId;
+    std::string signature;
+    std::string secret;
+  };
+
+  // The checks that need no body: the Authorization header, the key id and the Date. An error
+  // reply when the request may not go on; `signer` stays empty for an anonymous public GET.
+  std::optional<Response> Admit(const RequestHead& request, std::string_view bucket, RequestKind kind,
+                                std::optional<Signer>& signer) {
     auto authorization = request.find(http::field::authorization);
     if (authorization == request.end()) {
       if (kind == RequestKind::kGetObject) return std::nullopt;  // public-read objects
       return Error(request, http::status::forbidden, "AccessDenied",
                    "You have no right to access this object because of bucket acl.", bucket);
     }
-    std::string keyId, signature;
-    if (!ParseAuthorization(Sv(authorization->value()), keyId, signature)) {
+    Signer who;
+    if (!ParseAuthorization(Sv(authorization->value()), who.keyId, who.signature)) {
       return Error(request, http::status::bad_request, "InvalidArgument", "Authorization header is invalid.", bucket);
     }
-    auto secret = secrets.find(keyId);
+    auto secret = secrets.find(who.keyId);
     if (secret == secrets.end()) {
       return Error(request, http::status::forbidden, "InvalidAccessKeyId",
                    "The OSS Access Key Id you provided does not exist in our records.", bucket);
     }
+    who.secret = secret->second;
     auto date = request.find("x-oss-date");
     if (date == request.end()) date = request.find(http::field::date);
     std::optional<std::chrono::system_clock::time_point> when;
@@ -238,29 +251,58 @@ struct ObjectStore::Impl {
       return Error(request, http::status::forbidden, "RequestTimeTooSkewed",
                    "The difference between the request time and the current time is too large.", bucket, times);
     }
-    auto md5 = request.find(http::field::content_md5);
-    if (md5 != request.end() && !md5->value().empty() && Sv(md5->value()) != Base64(Md5Raw(request.body()))) {
-      return Error(request, http::status::bad_request, "InvalidDigest", "The Content-MD5 you specified is not valid.",
-                   bucket);
-    }
-    const std::string stringToSign = StringToSign(request, CanonicalResource(bucket, target.key, target.query));
-    if (SignV1(secret->second, stringToSign) != signature) {
-      {
-        std::lock_guard lock(mutex);
-        ++signatureFailures;
-      }
-      std::string extra = "  <OSSAccessKeyId>" + XmlEscape(keyId) + "</OSSAccessKeyId>\n";
-      extra += "  <SignatureProvided>" + XmlEscape(signature) + "</SignatureProvided>\n";
-      extra += "  <StringToSign>" + XmlEscape(stringToSign) + "</StringToSign>\n";
-      return Error(request, http::status::forbidden, "SignatureDoesNotMatch",
-                   "The request signature we calculated does not match the signature you "
-                   "provided. Check your key and signing method.",
-                   bucket, extra);
-    }
+    signer = std::move(who);
     return std::nullopt;
   }
 
-  Response List(const Request& request, const Target& target, std::string_view bucket) {
+  // The Content-MD5 the request carries, raw; nullopt when it has none.
+  static std::optional<std::string> ClaimedDigest(const RequestHead& request) {
+    auto md5 = request.find(http::field::content_md5);
+    if (md5 == request.end() || md5->value().empty()) return std::nullopt;
+    return std::string(Sv(md5->value()));
+  }
+
+  // Refuses a body whose MD5 is not the Content-MD5 the request carries.
+  std::optional<Response> DigestRefusal(const RequestHead& request, std::string_view bucket, std::string_view md5Raw) {
+    const auto claimed = ClaimedDigest(request);
+    if (!claimed || *claimed == Base64(md5Raw)) return std::nullopt;
+    return Error(request, http::status::bad_request, "InvalidDigest", "The Content-MD5 you specified is not valid.",
+                 bucket);
+  }
+
+  void CountSignatureFailure() {
+    std::lock_guard lock(mutex);
+    ++signatureFailures;
+  }
+
+  // Refuses a request whose signature is not the one its signer's secret gives (the caller
+  // counts the failure when it answers with this refusal).
+  std::optional<Response> SignatureRefusal(const RequestHead& request, const Target& target, std::string_view bucket,
+                                           const Signer& signer) {
+    const std::string stringToSign = StringToSign(request, CanonicalResource(bucket, target.key, target.query));
+    if (SignV1(signer.secret, stringToSign) == signer.signature) return std::nullopt;
+    std::string extra = "  <OSSAccessKeyId>" + XmlEscape(signer.keyId) + "</OSSAccessKeyId>\n";
+    extra += "  <SignatureProvided>" + XmlEscape(signer.signature) + "</SignatureProvided>\n";
+    extra += "  <StringToSign>" + XmlEscape(stringToSign) + "</StringToSign>\n";
+    return Error(request, http::status::forbidden, "SignatureDoesNotMatch",
+                 "The request signature we calculated does not match the signature you "
+                 "provided. Check your key and signing method.",
+                 bucket, extra);
+  }
+
+  // A request whose body is held in memory: the digest is checked before the signature.
+  std::optional<Response> Authenticate(const RequestHead& request, const Target& target, std::string_view bucket,
+                                       RequestKind kind, std::string_view body) {
+    std::optional<Signer> signer;
+    if (auto refusal = Admit(request, bucket, kind, signer)) return refusal;
+    if (!signer) return std::nullopt;
+    if (auto refusal = DigestRefusal(request, bucket, Md5Raw(body))) return refusal;
+    auto refusal = SignatureRefusal(request, target, bucket, *signer);
+    if (refusal) CountSignatureFailure();
+    return refusal;
+  }
+
+  Response List(const RequestHead& request, const Target& target, std::string_view bucket) {
     auto param = [&](std::string_view name) {
       const std::string* value = QueryValue(target.query, name);
       return value ? *value : std::string();
@@ -336,43 +378,42 @@ struct ObjectStore::Impl {
     return Reply(request, http::status::ok, std::move(body));
   }
 
-  Response Get(const Request& request, const Target& target, std::string_view bucket) {
-    auto meta = files.Find(bucket, target.key);
-    std::string bytes;
-    if (!meta || !files.Read(bucket, target.key, bytes)) {
+  Response Get(const RequestHead& request, const Target& target, std::string_view bucket, Delivery& delivery) {
+    auto object = files.Open(bucket, target.key);
+    if (!object) {
       return Error(request, http::status::not_found, "NoSuchKey", "The specified key does not exist.", bucket);
     }
+    const uint64_t size = object->meta.size;
     auto range = request.find(http::field::range);
-    const RangeRequest wanted =
-        ParseRange(range == request.end() ? std::string_view() : Sv(range->value()), bytes.size());
+    const RangeRequest wanted = ParseRange(range == request.end() ? std::string_view() : Sv(range->value()), size);
     if (std::holds_alternative<UnsatisfiableRange>(wanted)) {
       Response refusal = Error(request, http::status::range_not_satisfiable, "InvalidRange",
                                "The requested range cannot be satisfied.", bucket);
-      refusal.set(http::field::content_range, "bytes */" + std::to_string(bytes.size()));
+      refusal.set(http::field::content_range, "bytes */" + std::to_string(size));
       return refusal;
     }
     http::status status = http::status::ok;
-    std::string contentRange;
+    FileSlice slice{std::move(object->file), 0, size};
     if (const auto* part = std::get_if<ByteRange>(&wanted)) {
       status = http::status::partial_content;
-      contentRange = "bytes " + std::to_string(part->first) + "-" + std::to_string(part->last) + "/" +
-                     std::to_string(bytes.size());
-      bytes = bytes.substr(part->first, part->last - part->first + 1);
+      slice.offset = part->first;
+      slice.length = part->last - part->first + 1;
     }
-    const uint64_t length = bytes.size();
-    Response response = Reply(request, status, std::move(bytes), meta->contentType);
-    response.set(http::field::etag, meta->etag);
-    response.set(http::field::last_modified, HttpDateOfIsoTime(meta->lastModified));
+    Response response = Reply(request, status, "", object->meta.contentType);
+    response.set(http::field::etag, object->meta.etag);
+    response.set(http::field::last_modified, HttpDateOfIsoTime(object->meta.lastModified));
     response.set(http::field::accept_ranges, "bytes");
-    if (!contentRange.empty()) response.set(http::field::content_range, contentRange);
-    if (request.method() == http::verb::head) {
-      response.body().clear();
-      response.content_length(length);
+    if (status == http::status::partial_content) {
+      response.set(http::field::content_range, "bytes " + std::to_string(slice.offset) + "-" +
+                                                   std::to_string(slice.offset + slice.length - 1) + "/" +
+                                                   std::to_string(size));
     }
+    response.content_length(slice.length);
+    if (request.method() != http::verb::head) delivery.body = std::move(slice);
     return response;
   }
 
-  Response ListParts(const Request& request, const Target& target, std::string_view bucket) {
+  Response ListParts(const RequestHead& request, const Target& target, std::string_view bucket) {
     const std::string& uploadId = *QueryValue(target.query, "uploadId");
     auto parts = files.Parts(bucket, target.key, uploadId);
     if (!parts) {
@@ -421,17 +462,17 @@ struct ObjectStore::Impl {
     return Reply(request, http::status::ok, std::move(body));
   }
 
-  Response Put(const Request& request, const Target& target, std::string_view bucket) {
+  Response Put(const RequestHead& request, StagedFile staged, std::string_view key, std::string_view bucket) {
     auto type = request.find(http::field::content_type);
     std::string contentType = type == request.end() ? "" : std::string(type->value());
     if (contentType.empty()) contentType = "application/octet-stream";
-    const ObjectMeta meta = files.Put(bucket, target.key, request.body(), contentType);
+    const ObjectMeta meta = files.Put(bucket, key, std::move(staged), contentType);
     Response response = Reply(request, http::status::ok, "");
     response.set(http::field::etag, meta.etag);
     return response;
   }
 
-  Response Initiate(const Request& request, const Target& target, std::string_view bucket) {
+  Response Initiate(const RequestHead& request, const Target& target, std::string_view bucket) {
     const std::string id = files.StartUpload(bucket, target.key);
     std::string body = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<InitiateMultipartUploadResult>\n";
     body += "  <Bucket>" + XmlEscape(bucket) + "</Bucket>\n";
@@ -440,35 +481,42 @@ struct ObjectStore::Impl {
     return Reply(request, http::status::ok, std::move(body));
   }
 
-  Response UploadPart(const Request& request, const Target& target, std::string_view bucket) {
+  // The part number of an UploadPart, or nullopt when it is not one of 1..10000.
+  static std::optional<int> PartNumber(const Target& target) {
     const std::string& numberText = *QueryValue(target.query, "partNumber");
     char* end = nullptr;
     const long number = std::strtol(numberText.c_str(), &end, 10);
-    if (numberText.empty() || *end != '\0' || number < 1 || number > 10000) {
-      return Error(request, http::status::bad_request, "InvalidArgument",
-                   "Part number must be an integer between 1 and 10000, inclusive.", bucket);
-    }
+    if (numberText.empty() || *end != '\0' || number < 1 || number > 10000) return std::nullopt;
+    return static_cast<int>(number);
+  }
+
+  Response NoSuchUpload(const RequestHead& request, std::string_view bucket) {
+    return Error(request, http::status::not_found, "NoSuchUpload",
+                 "The specified upload does not exist. The upload ID may be invalid, or the "
+                 "upload may have been aborted or completed.",
+                 bucket);
+  }
+
+  Response UploadPart(const RequestHead& request, StagedFile staged, const Target& target, int number,
+                      std::string_view bucket) {
     PartRecord record;
-    if (!files.PutPart(bucket, target.key, *QueryValue(target.query, "uploadId"), static_cast<int>(number),
-                       request.body(), record)) {
-      return Error(request, http::status::not_found, "NoSuchUpload",
-                   "The specified upload does not exist. The upload ID may be invalid, or the "
-                   "upload may have been aborted or completed.",
-                   bucket);
+    if (!files.PutPart(*QueryValue(target.query, "uploadId"), number, std::move(staged), record)) {
+      return NoSuchUpload(request, bucket);
     }
     Response response = Reply(request, http::status::ok, "");
     response.set(http::field::etag, record.etag);
     return response;
   }
 
-  Response Complete(const Request& request, const Target& target, std::string_view bucket) {
+  Response Complete(const RequestHead& request, std::string_view requestBody, const Target& target,
+                    std::string_view bucket) {
     auto malformed = [&] {
       return Error(request, http::status::bad_request, "MalformedXML",
                    "The XML you provided was not well-formed or did not validate against our "
                    "published schema.",
                    bucket);
     };
-    const auto documents = ElementContents(request.body(), "CompleteMultipartUpload");
+    const auto documents = ElementContents(requestBody, "CompleteMultipartUpload");
     if (documents.size() != 1) return malformed();
     std::vector<std::pair<int, std::string>> parts;
     for (std::string_view part : ElementContents(documents.front(), "Part")) {
@@ -509,7 +557,7 @@ struct ObjectStore::Impl {
     return response;
   }
 
-  Response DeleteMultiple(const Request& request, std::string_view bucket) {
+  Response DeleteMultiple(const RequestHead& request, std::string_view requestBody, std::string_view bucket) {
     if (request.find(http::field::content_md5) == request.end()) {
       return Error(request, http::status::bad_request, "InvalidDigest",
                    "Missing required header for this request: Content-MD5.", bucket);
@@ -518,7 +566,7 @@ struct ObjectStore::Impl {
       return Error(request, http::status::bad_request, "MalformedXML", "The XML you provided was not well-formed.",
                    bucket);
     };
-    const auto documents = ElementContents(request.body(), "Delete");
+    const auto documents = ElementContents(requestBody, "Delete");
     if (documents.size() != 1) return malformed();
     std::vector<std::string> keys;
     for (std::string_view object : ElementContents(documents.front(), "Object")) {
@@ -540,14 +588,16 @@ struct ObjectStore::Impl {
     return Reply(request, http::status::ok, std::move(body));
   }
 
-  Response DeleteOne(const Request& request, const Target& target, std::string_view bucket) {
+  Response DeleteOne(const RequestHead& request, const Target& target, std::string_view bucket) {
     files.Remove(bucket, target.key);
     Response response = Reply(request, http::status::no_content, "");
     response.erase(http::field::content_type);
     return response;
   }
 
-  Response Dispatch(const Request& request, const Target& target, std::string_view bucket, RequestKind kind) {
+  // Operations the store does not have, and keys no object can have.
+  std::optional<Response> OperationRefusal(const RequestHead& request, const Target& target, std::string_view bucket,
+                                           RequestKind kind) {
     const bool copySource = request.find("x-oss-copy-source") != request.end();
     if (auto operation = UnsupportedOperation(Sv(request.method_string()), target.key, target.query, copySource)) {
       return Error(request, http::status::not_implemented, "NotImplemented",
@@ -558,15 +608,22 @@ struct ObjectStore::Impl {
       return Error(request, http::status::bad_request, "InvalidObjectName", "The specified object is not valid.",
                    bucket);
     }
+    return std::nullopt;
+  }
+
+  // A request whose body is small enough to hold: read whole, then checked and answered.
+  Response AnswerHeld(const RequestHead& request, BodyReader& reader, const Target& target, std::string_view bucket,
+                      RequestKind kind, Delivery& delivery) {
+    const std::string body = ReadWhole(reader, kMaxInMemoryBody);
+    if (auto refusal = Authenticate(request, target, bucket, kind, body)) return std::move(*refusal);
+    if (auto refusal = OperationRefusal(request, target, bucket, kind)) return std::move(*refusal);
     switch (kind) {
       case RequestKind::kListObjects: return List(request, target, bucket);
-      case RequestKind::kGetObject: return Get(request, target, bucket);
-      case RequestKind::kPutObject: return Put(request, target, bucket);
+      case RequestKind::kGetObject: return Get(request, target, bucket, delivery);
       case RequestKind::kInitiateMultipart: return Initiate(request, target, bucket);
-      case RequestKind::kUploadPart: return UploadPart(request, target, bucket);
       case RequestKind::kListParts: return ListParts(request, target, bucket);
-      case RequestKind::kCompleteMultipart: return Complete(request, target, bucket);
-      case RequestKind::kDeleteMultiple: return DeleteMultiple(request, bucket);
+      case RequestKind::kCompleteMultipart: return Complete(request, body, target, bucket);
+      case RequestKind::kDeleteMultiple: return DeleteMultiple(request, body, bucket);
       case RequestKind::kAbortMultipart:
         if (!files.Abort(bucket, target.key, *QueryValue(target.query, "uploadId"))) {
           return Error(request, http::status::not_found, "NoSuchUpload", "The specified upload does not exist.",
@@ -579,17 +636,99 @@ struct ObjectStore::Impl {
                      "The specified method is not allowed against this resource.", bucket);
     }
   }
+
+  // An object PUT or a part: every check that needs no body comes first, then the body goes to
+  // a file as it arrives and becomes the object or part once its digest is right.
+  Response AnswerStreamed(const RequestHead& request, BodyReader& reader, const Target& target, std::string_view bucket,
+                          RequestKind kind) {
+    if (DeclaredLength(request).value_or(0) > kMaxStreamedBody) return TooLarge(request, bucket);
+    std::optional<Signer> signer;
+    if (auto refusal = Admit(request, bucket, kind, signer)) return std::move(*refusal);
+    if (auto refusal = SignatureRefusal(request, target, bucket, *signer)) {
+      // A wrong digest is told before a wrong signature, as for any other request.
+      if (ClaimedDigest(request)) {
+        if (auto wrongDigest = DigestRefusal(request, bucket, DigestOf(reader))) return std::move(*wrongDigest);
+      }
+      CountSignatureFailure();
+      return std::move(*refusal);
+    }
+    if (auto refusal = OperationRefusal(request, target, bucket, kind)) return std::move(*refusal);
+    if (kind == RequestKind::kPutObject) {
+      StagedFile staged = files.Stage(bucket, reader);
+      if (auto refusal = DigestRefusal(request, bucket, staged.md5Raw())) return std::move(*refusal);
+      return Put(request, std::move(staged), target.key, bucket);
+    }
+    const auto number = PartNumber(target);
+    if (!number) {
+      return Error(request, http::status::bad_request, "InvalidArgument",
+                   "Part number must be an integer between 1 and 10000, inclusive.", bucket);
+    }
+    auto staged = files.StagePart(bucket, target.key, *QueryValue(target.query, "uploadId"), reader);
+    if (!staged) return NoSuchUpload(request, bucket);
+    if (auto refusal = DigestRefusal(request, bucket, staged->md5Raw())) return std::move(*refusal);
+    return UploadPart(request, std::move(*staged), target, *number, bucket);
+  }
+
+  Response TooLarge(const RequestHead& request, std::string_view bucket) {
+    return Error(request, http::status::bad_request, "EntityTooLarge",
+                 "Your proposed upload exceeds the maximum allowed object size.", bucket);
+  }
+
+  // Reads the rest of a body that is not kept, for its digest.
+  static std::string DigestOf(BodyReader& reader) {
+    Md5Stream md5;
+    std::string block(64 * 1024, '\0');
+    while (const size_t n = reader.Read(block.data(), block.size())) md5.Update(block.data(), n);
+    return md5.FinishRaw();
+  }
+
+  static std::string ReadWhole(BodyReader& reader, uint64_t limit) {
+    std::string body;
+    char block[16 * 1024];
+    while (const size_t n = reader.Read(block, sizeof block)) {
+      if (body.size() + n > limit) throw BodyError(BodyError::Cause::kTooLarge, "the body is too large");
+      body.append(block, n);
+    }
+    return body;
+  }
 };
+
+namespace {
+
+bool StreamsBody(RequestKind kind) { return kind == RequestKind::kPutObject || kind == RequestKind::kUploadPart; }
+
+// Content-Length as sent; nullopt when there is none (or it is not a number).
+std::optional<uint64_t> DeclaredLength(const RequestHead& request) {
+  auto length = request.find(http::field::content_length);
+  if (length == request.end()) return std::nullopt;
+  const std::string text(Sv(length->value()));
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno == ERANGE) return std::nullopt;
+  return value;
+}
+
+}  // namespace
 
 ObjectStore::ObjectStore(std::filesystem::path storageRoot, std::map<std::string, std::string> secretsByKeyId)
     : impl_(std::make_shared<Impl>(std::move(storageRoot), std::move(secretsByKeyId))) {}
 
-Response ObjectStore::Handle(const Request& request, std::string_view bucket) {
-  Delivery delivery;
-  return Handle(request, bucket, delivery);
+uint64_t ObjectStore::BodyLimit(const RequestHead& head) {
+  return StreamsBody(Classify(head, ParseTarget(Sv(head.target())))) ? kMaxStreamedBody : kMaxInMemoryBody;
 }
 
-Response ObjectStore::Handle(const Request& request, std::string_view bucket, Delivery& delivery) {
+Response ObjectStore::Handle(const Request& request, std::string_view bucket) {
+  const RequestHead head(request.base());
+  StringBodyReader body(request.body());
+  Delivery delivery;
+  Response response = Handle(head, body, bucket, delivery);
+  if (delivery.body) response.body() = ReadSlice(*delivery.body);
+  return response;
+}
+
+Response ObjectStore::Handle(const RequestHead& request, BodyReader& body, std::string_view bucket,
+                             Delivery& delivery) {
   Impl& impl = *impl_;
   delivery = Delivery{};
   const Target target = ParseTarget(Sv(request.target()));
@@ -614,14 +753,23 @@ Response ObjectStore::Handle(const Request& request, std::string_view bucket, De
     if (!target.ok) {
       return impl.Error(request, http::status::bad_request, "InvalidURI", "Could not parse the specified URI.", bucket);
     }
-    if (auto refusal = impl.Authenticate(request, target, bucket, kind)) return std::move(*refusal);
     try {
-      return impl.Dispatch(request, target, bucket, kind);
+      if (StreamsBody(kind)) return impl.AnswerStreamed(request, body, target, bucket, kind);
+      return impl.AnswerHeld(request, body, target, bucket, kind, delivery);
+    } catch (const BodyError& error) {
+      if (error.cause() == BodyError::Cause::kTooLarge) return impl.TooLarge(request, bucket);
+      return impl.Error(request, http::status::bad_request, "IncompleteBody",
+                        "You did not provide the number of bytes specified by the Content-Length HTTP header.", bucket);
     } catch (const std::exception& error) {
       return impl.Error(request, http::status::internal_server_error, "InternalError", error.what(), bucket);
     }
   }();
 
+  if (fault != FaultAction::kNone && delivery.body) {
+    // A reshaped reply is made from the bytes themselves (faults are set on small objects).
+    response.body() = ReadSlice(*delivery.body);
+    delivery.body.reset();
+  }
   switch (fault) {
     case FaultAction::kNotXml:
       response.body() = "<html><body>502 Bad Gateway</body></html>\n";

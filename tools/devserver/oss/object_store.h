@@ -5,6 +5,8 @@
 // Objects live as files below a storage root; a key never names a path outside it.
 #pragma once
 
+#include "tools/devserver/oss/store_body.h"
+
 #include <boost/beast/http.hpp>
 
 #include <atomic>
@@ -14,13 +16,21 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace devserver::oss {
 
 using Request = boost::beast::http::request<boost::beast::http::string_body>;
+// A request whose body is still to come, through a BodyReader.
+using RequestHead = boost::beast::http::request<boost::beast::http::empty_body>;
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
+
+// The largest body of one object PUT or one part (the service's 5 GiB); such bodies go to a
+// file as they arrive. Every other request body is held in memory, up to kMaxInMemoryBody.
+inline constexpr uint64_t kMaxStreamedBody = uint64_t{5} << 30;
+inline constexpr uint64_t kMaxInMemoryBody = uint64_t{8} << 20;
 
 // The kinds of request the store tells apart; fault switches count requests per kind.
 enum class RequestKind {
@@ -66,16 +76,26 @@ struct FaultRule {
 // plain response cannot express).
 struct Delivery {
   FaultAction action = FaultAction::kNone;
+  // The reply body when it is (a range of) an object's file: the transport sends it after the
+  // response's header, which announces its length; the response itself has no body then.
+  std::optional<FileSlice> body;
 };
 
 class ObjectStore {
  public:
   ObjectStore(std::filesystem::path storageRoot, std::map<std::string, std::string> secretsByKeyId);
 
-  // Answers one request addressed to `bucket` (taken from the Host header by the caller).
+  // Answers one request addressed to `bucket` (taken from the Host header by the caller) whose
+  // body `body` delivers, telling the transport how to deliver the answer (a body from a file;
+  // reset, stall, cut, chunked). The body of an object PUT or a part goes to disk as it
+  // arrives; a body that breaks off or goes over its bound leaves nothing behind. A request
+  // may be answered before its body is read (a refusal): the transport then reads the rest
+  // itself or closes the connection.
+  Response Handle(const RequestHead& head, BodyReader& body, std::string_view bucket, Delivery& delivery);
+  // A request with its body in memory; a reply body from a file comes in the response.
   Response Handle(const Request& request, std::string_view bucket);
-  // The same, also telling the transport how to deliver the answer (reset, stall, cut, chunked).
-  Response Handle(const Request& request, std::string_view bucket, Delivery& delivery);
+  // How large a body this request may have.
+  static uint64_t BodyLimit(const RequestHead& head);
 
   // Fault switches. Each added rule starts counting at zero when it is added.
   void AddFault(FaultRule rule);

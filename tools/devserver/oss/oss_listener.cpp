@@ -1,6 +1,8 @@
 #include "tools/devserver/oss/oss_listener.h"
 
+#include "tools/devserver/deadline_stream.h"
 #include "tools/devserver/oss/store_crypto.h"
+#include "tools/devserver/oss/store_exchange.h"
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -16,8 +18,10 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
-constexpr uint64_t kBodyLimit = uint64_t{6} << 30;  // above the largest single PUT
-}
+// A kept-open connection may wait this long for its next request.
+constexpr std::chrono::hours kIdleLimit{1};
+constexpr std::chrono::minutes kBodyTimeout{5};
+}  // namespace
 
 struct Listener::Acceptor {
   asio::io_context context;
@@ -117,57 +121,29 @@ void Listener::Serve(const std::shared_ptr<Connection>& connection) {
   beast::flat_buffer buffer;
   while (!stopping_.load()) {
     beast::error_code error;
-    http::request_parser<http::string_body> parser;
-    parser.body_limit(kBodyLimit);
-    http::read_header(socket, buffer, parser, error);
+    HeadParser head;
+    PrepareHeadParser(head);
+    DeadlineStream headStream(socket, std::chrono::steady_clock::now() + kIdleLimit);
+    http::read_header(headStream, buffer, head, error);
     if (error) return;
-    auto expect = parser.get().find(http::field::expect);
-    if (expect != parser.get().end() && beast::iequals(expect->value(), "100-continue")) {
-      asio::write(socket, asio::buffer(std::string_view("HTTP/1.1 100 Continue\r\n\r\n")), error);
-      if (error) return;
-    }
-    if (!parser.is_done()) http::read(socket, buffer, parser, error);
-    if (error) {
-      if (error == http::error::body_limit) {
-        http::response<http::string_body> tooLarge{http::status::payload_too_large, 11};
-        tooLarge.keep_alive(false);
-        tooLarge.prepare_payload();
-        http::write(socket, tooLarge, error);
-      }
-      return;
-    }
-    const auto& request = parser.get();
-    auto host = request.find(http::field::host);
-    const std::string bucket = BucketFromHost(host == request.end() ? std::string_view() : Sv(host->value()));
-    Delivery delivery;
-    Response response = store_.Handle(request, bucket, delivery);
-    switch (delivery.action) {
-      case FaultAction::kReset: {
+    auto host = head.get().find(http::field::host);
+    const std::string bucket = BucketFromHost(host == head.get().end() ? std::string_view() : Sv(host->value()));
+    switch (ExchangeWithStore(store_, bucket, head, socket, buffer, kBodyTimeout)) {
+      case ExchangeEnd::kKeepOpen: continue;
+      case ExchangeEnd::kReset: {
         // An abortive close: the client sees a reset instead of an answer.
         ::linger hard{1, 0};
         ::setsockopt(connection->fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
         connection->Close();
         return;
       }
-      case FaultAction::kStall: {
+      case ExchangeEnd::kStall: {
         // Answer nothing; wait for the client to give up (or the listener to stop).
         char sink[4096];
         while (!error) socket.read_some(asio::buffer(sink), error);
         return;
       }
-      case FaultAction::kCutBody:
-        asio::write(socket, asio::buffer(RenderReply(response, delivery.action)), error);
-        socket.shutdown(tcp::socket::shutdown_both, error);
-        return;
-      case FaultAction::kChunked:
-      case FaultAction::kLowerCaseHeaders:
-        asio::write(socket, asio::buffer(RenderReply(response, delivery.action)), error);
-        break;
-      default: http::write(socket, response, error); break;
-    }
-    if (error || !response.keep_alive()) {
-      socket.shutdown(tcp::socket::shutdown_both, error);
-      return;
+      case ExchangeEnd::kClose: socket.shutdown(tcp::socket::shutdown_both, error); return;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <openssl/hmac.h>
 
 #include <array>
+#include <stdexcept>
 
 namespace devserver::oss {
 
@@ -13,6 +14,24 @@ std::string Md5Raw(std::string_view data) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
   EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_md5(), nullptr);
+  return std::string(reinterpret_cast<const char*>(digest.data()), length);
+}
+
+Md5Stream::Md5Stream() : context_(EVP_MD_CTX_new()) {
+  if (context_ == nullptr || EVP_DigestInit_ex(context_, EVP_md5(), nullptr) != 1) {
+    EVP_MD_CTX_free(context_);
+    throw std::runtime_error("cannot start an MD5 digest");
+  }
+}
+
+Md5Stream::~Md5Stream() { EVP_MD_CTX_free(context_); }
+
+void Md5Stream::Update(const char* data, size_t size) { EVP_DigestUpdate(context_, data, size); }
+
+std::string Md5Stream::FinishRaw() {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int length = 0;
+  EVP_DigestFinal_ex(context_, digest.data(), &length);
   return std::string(reinterpret_cast<const char*>(digest.data()), length);
 }
 
@@ -27,8 +46,10 @@ std::string HexEncode(std::string_view raw) {
   return out;
 }
 
-std::string Md5HexUpper(std::string_view data) {
-  std::string hex = HexEncode(Md5Raw(data));
+std::string Md5HexUpper(std::string_view data) { return HexUpper(Md5Raw(data)); }
+
+std::string HexUpper(std::string_view raw) {
+  std::string hex = HexEncode(raw);
   for (char& c : hex) {
     if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
   }

@@ -138,7 +138,7 @@ std::string CanonicalResource(std::string_view bucket, std::string_view decodedK
   return resource;
 }
 
-std::string CanonicalOssHeaders(const http::request<http::string_body>& request) {
+std::string CanonicalOssHeaders(const http::request_header<>& request) {
   std::map<std::string, std::string> headers;
   for (const auto& field : request) {
     std::string name = Lower(Sv(field.name_string()));
@@ -152,7 +152,7 @@ std::string CanonicalOssHeaders(const http::request<http::string_body>& request)
   return out;
 }
 
-std::string StringToSign(const http::request<http::string_body>& request, std::string_view canonicalResource) {
+std::string StringToSign(const http::request_header<>& request, std::string_view canonicalResource) {
   auto header = [&](std::string_view name) {
     auto it = request.find(boost::beast::string_view(name.data(), name.size()));
     return it == request.end() ? std::string() : std::string(it->value());

@@ -22,10 +22,9 @@ bool IsSignedSubResource(std::string_view name);
 std::string CanonicalResource(std::string_view bucket, std::string_view decodedKey, const QueryList& query);
 
 // The "x-oss-" headers: lower-cased names in order, "name:value\n" each.
-std::string CanonicalOssHeaders(const boost::beast::http::request<boost::beast::http::string_body>& request);
+std::string CanonicalOssHeaders(const boost::beast::http::request_header<>& request);
 
-std::string StringToSign(const boost::beast::http::request<boost::beast::http::string_body>& request,
-                         std::string_view canonicalResource);
+std::string StringToSign(const boost::beast::http::request_header<>& request, std::string_view canonicalResource);
 
 // Base64(HMAC-SHA1(secret, stringToSign)).
 std::string SignV1(std::string_view secret, std::string_view stringToSign);
