@@ -12,9 +12,9 @@ extern char** environ;
 
 namespace devtest {
 
-CurlResult RunCurl(const std::vector<std::string>& args) {
+CurlResult RunCurl(const std::vector<std::string>& args, const std::filesystem::path& bodyFile) {
   qxtest::TempDir dir;
-  const auto bodyPath = (dir.path() / "body").string();
+  const auto bodyPath = (bodyFile.empty() ? dir.path() / "body" : bodyFile).string();
   const auto headerPath = (dir.path() / "headers").string();
   const auto outPath = (dir.path() / "out").string();
   const auto errPath = (dir.path() / "err").string();
@@ -43,7 +43,7 @@ CurlResult RunCurl(const std::vector<std::string>& args) {
   result.out = read(outPath);
   result.err = read(errPath);
   result.headers = read(headerPath);
-  result.body = read(bodyPath);
+  if (bodyFile.empty()) result.body = read(bodyPath);
   return result;
 }
 
