@@ -8,6 +8,7 @@
 #include "shell/ui_helpers.h"
 #include "soft/ui_thread_post.h"
 #include "tests/soft/desktop_fixture.h"
+#include "tests/support/null_desktop_services.h"
 #include "tools/devserver/server.h"
 
 namespace softtest {
@@ -24,6 +25,17 @@ class PageNotifier : public DuiLib::INotifyUI {
   CSoftDownLoad_TabPage* page = nullptr;
   void Notify(DuiLib::TNotifyUI& msg) override {
     if (page) page->OnNotify(msg);
+  }
+};
+
+// The folder picker answers what the test says.
+class FolderPicker : public qxtest::NullDesktopServices {
+ public:
+  std::optional<std::wstring> answer;
+  int asked = 0;
+  std::optional<std::wstring> ChooseFolder(HWND, const std::wstring&, const std::wstring&) override {
+    ++asked;
+    return answer;
   }
 };
 
@@ -53,6 +65,7 @@ class DownloadTab : public DesktopTest {
     window_->pm.AddNotifier(&notifier_);
   }
   void TearDown() override {
+    win32::SetDesktopServices(nullptr);
     notifier_.page = nullptr;
     window_->desktop->Remove(page_);  // deletes the page: its items stop their downloads
     CloseUiThreadChannel();
@@ -156,6 +169,40 @@ TEST_F(DownloadTab, ADownloadShowsItsProgressSurvivesATabSwitchAndCancels) {
   EXPECT_FALSE(RowPart(0, L"0,1,1,1")->IsVisible());
   EXPECT_EQ(CGlobalCounter::GetInstance()->GetCount(), 0) << "cancelled: no longer counted";
   EXPECT_EQ(CGlobalCounter::GetInstance()->GetDownFileCount(), 1) << "its file waits for exit";
+}
+
+TEST_F(DownloadTab, AnotherFileGoesToThePickedFolderAndACancelledPickerFetchesNothing) {
+  // ".exe" is no installer here: the download asks where it goes.
+  qxtest::WriteFileBytes(env_.appDir() / "SoftInfo" / "msgs.ini",
+                         "[DownLoadExt]\r\nUrlMode=html|htm\r\nExeMode=msi\r\n");
+  FolderPicker picker;
+  win32::SetDesktopServices(&picker);
+  page_->LoadPage();
+  CDownLoadSoftNode* item = page_->m_pCurSecond->m_arrItems[0];
+  ASSERT_EQ(item->m_nKind, 3);
+  auto fetches = [this] {
+    int n = 0;
+    for (const auto& r : server_->Requests()) n += r.target == "/soft/QXWriter_Setup.exe";
+    return n;
+  };
+
+  window_->pm.SendNotify(RowPart(0, L"0,2,0"), DUI_MSGTYPE_CLICK);
+  ASSERT_TRUE(PumpUntil([&] { return !item->HasRunningDownload(); }));
+  Pump();
+  EXPECT_EQ(picker.asked, 1);
+  EXPECT_EQ(U(RowPart(0, L"0,2,0")->GetText().GetString()), "下 载") << "cancelled: the row is reset";
+  EXPECT_EQ(fetches(), 0);
+  EXPECT_TRUE(fs::is_empty(downloads_.path()));
+
+  qxtest::TempDir chosen;
+  picker.answer = chosen.path().wstring();
+  window_->pm.SendNotify(RowPart(0, L"0,2,0"), DUI_MSGTYPE_CLICK);
+  ASSERT_TRUE(PumpUntil([&] { return !item->HasRunningDownload(); }));
+  EXPECT_EQ(fetches(), 1);
+  EXPECT_EQ(fs::file_size(chosen.path() / "Writer.exe"),
+            fs::file_size(fs::path(QX_SOURCE_DIR) / "tools/devserver/data/files/soft/QXWriter_Setup.exe"));
+  EXPECT_TRUE(fs::is_empty(downloads_.path())) << "not the download folder";
+  EXPECT_EQ(CGlobalCounter::GetInstance()->GetCount(), 0);
 }
 
 TEST(DownloadKind, ExtensionsAgainstTheLists) {
