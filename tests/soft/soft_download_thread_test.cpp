@@ -3,12 +3,20 @@
 
 #include "soft/soft_download_thread.h"
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
 #include "core/download_registry.h"
+#include "shell/shell_globals.h"
 #include "soft/reg_watch_hook.h"
 #include "tests/soft/desktop_fixture.h"
 #include "tests/support/code_signing.h"
@@ -19,6 +27,71 @@ namespace softtest {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Answers one download on 127.0.0.1 in whole 1024-byte pieces: a header padded to 1024 bytes,
+// then the body written 1024 bytes at a time, each once little is in flight. Every segment then
+// holds whole pieces, so every receive of the client ends on a piece boundary and the thread's
+// blocks are whole 1024-byte blocks, however the two sides are scheduled.
+class PiecewisePeer {
+ public:
+  static constexpr int kPiece = 1024;
+  explicit PiecewisePeer(int pieces) : pieces_(pieces) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(listener_, 1);
+    socklen_t length = sizeof a;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &length);
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~PiecewisePeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/pieces.bin"; }
+
+ private:
+  static bool Readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 10000) > 0;
+  }
+  void Serve() {
+    if (!Readable(listener_)) return;
+    int c = ::accept(listener_, nullptr, nullptr);
+    if (c < 0) return;
+    std::string request;
+    char buffer[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && Readable(c)) {
+      ssize_t n = ::recv(c, static_cast<void*>(buffer), sizeof buffer, 0);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
+    }
+    std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(pieces_ * kPiece) + "\r\nX-Padding: ";
+    header += std::string(kPiece - header.size() - 4, 'p') + "\r\n\r\n";
+    Send(c, header);
+    const std::string piece(kPiece, 'z');
+    for (int i = 0; i < pieces_; ++i) Send(c, piece);
+    Readable(c);  // until the client closes
+    ::close(c);
+  }
+  // Waits (bounded) until at most 8 pieces are unacknowledged, then sends one.
+  static void Send(int c, const std::string& bytes) {
+    for (int waited = 0, queued = 0; waited < 5000; ++waited) {
+      if (::ioctl(c, SIOCOUTQ, &queued) != 0 || queued <= 8 * kPiece) break;
+      ::usleep(1000);
+    }
+    ::send(c, static_cast<const void*>(bytes.data()), bytes.size(), static_cast<int>(MSG_NOSIGNAL));
+  }
+
+  int pieces_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 class SoftDownloadThread : public ::testing::Test {
  protected:
@@ -123,6 +196,39 @@ TEST_F(SoftDownloadThread, SizesAndAnswersDecideWhatIsKept) {
   EXPECT_EQ(Count(SoftDownloadEvent::kResetRow), 8) << "every outcome resets the row";
   CGlobalCounter::GetInstance()->StopAll();
   EXPECT_FALSE(fs::exists(folder_.path() / "short body, then closed.exe")) << "the unfinished file goes at exit";
+}
+
+TEST_F(SoftDownloadThread, ProgressGoesOutEveryTenthBlockAndTheSpeedEveryHundredth) {
+  PiecewisePeer peer(150);
+  struct Report {
+    int totalKB, doneKB;
+    std::string speed;
+  };
+  std::vector<Report> reports;
+  auto task = Task(peer.Url(), "cadence");
+  CSoftDownloadTask* fields = task.get();
+  task->report = [&reports, fields](SoftDownloadEvent e) {
+    if (e != SoftDownloadEvent::kProgress) return;
+    EnterCriticalSection(GetDownloadDisplayLock());
+    reports.push_back({fields->totalKB, fields->doneKB, U(fields->speed)});
+    LeaveCriticalSection(GetDownloadDisplayLock());
+  };
+  ASSERT_EQ(Run(task), SoftDownloadResult::kDone);
+  // Before the size is known, once it is, after blocks 0, 10, ..., 140, and at the end.
+  std::vector<int> done, expected = {0, 0};
+  for (const Report& r : reports) done.push_back(r.doneKB);
+  for (int block = 0; block < 150; block += 10) expected.push_back(block + 1);
+  expected.push_back(150);
+  ASSERT_EQ(done, expected);
+  EXPECT_EQ(reports[0].totalKB, 10000);
+  EXPECT_EQ(reports[1].totalKB, 150);
+  // The speed is set at blocks 0 and 100 only.
+  EXPECT_EQ(reports[1].speed, "");
+  EXPECT_NE(reports[2].speed, "");
+  for (size_t i = 3; i < reports.size(); ++i) {
+    if (i == 12) continue;  // block 100
+    EXPECT_EQ(reports[i].speed, reports[i - 1].speed) << "report " << i;
+  }
 }
 
 TEST_F(SoftDownloadThread, AStopEndsAStalledDownloadAtOnce) {
