@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
@@ -88,6 +89,35 @@ QIcon DrawnProgramIcon() {
   p.drawRect(QRectF(9, 13, 14, 11));
   p.drawLine(QPointF(7, 10), QPointF(25, 10));
   return QIcon(pixmap);
+}
+
+// The document a file type's icon falls back to when the desktop's icon theme has none: a white
+// page with a folded corner, as the system shows a file of a type it does not know.
+QImage DrawnDocumentIcon(int size) {
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const qreal unit = size / 16.0;
+  const qreal left = 3 * unit, right = 13 * unit, top = 1 * unit, bottom = 15 * unit, fold = 4 * unit;
+  QPainterPath page;
+  page.moveTo(left, top);
+  page.lineTo(right - fold, top);
+  page.lineTo(right, top + fold);
+  page.lineTo(right, bottom);
+  page.lineTo(left, bottom);
+  page.closeSubpath();
+  p.setPen(QPen(QColor(0x8A, 0x94, 0xA6), qMax<qreal>(1.0, unit * 0.75)));
+  p.setBrush(Qt::white);
+  p.drawPath(page);
+  p.drawPolyline(
+      QPolygonF({QPointF(right - fold, top), QPointF(right - fold, top + fold), QPointF(right, top + fold)}));
+  p.setPen(QPen(QColor(0xB8, 0xC0, 0xCC), qMax<qreal>(1.0, unit * 0.75)));
+  for (int line = 0; line < 3; ++line) {
+    const qreal y = (7 + 2.5 * line) * unit;
+    p.drawLine(QPointF(left + 2 * unit, y), QPointF(right - 2 * unit, y));
+  }
+  return image;
 }
 
 QMessageBox::StandardButtons ButtonsOf(UINT type, std::vector<QMessageBox::StandardButton>* order) {
@@ -302,7 +332,7 @@ std::shared_ptr<win32::Image> QtDesktopServices::FileTypeIcon(const std::wstring
   }
   if (icon.isNull()) icon = QFileIconProvider().icon(QFileInfo(sample));
   QPixmap pixmap = icon.isNull() ? QPixmap() : icon.pixmap(size, size);
-  if (pixmap.isNull()) return nullptr;
+  if (pixmap.isNull()) return std::make_shared<QtImage>(DrawnDocumentIcon(size));
   QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (image.size() != QSize(size, size))
     image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -66,7 +66,7 @@ TEST_F(DesktopServices, ClipboardCarriesAnsiTextBothWays) {
   CloseClipboard();
 }
 
-TEST_F(DesktopServices, FileTypeIconsAreSizedPicturesOrACleanNone) {
+TEST_F(DesktopServices, EveryFileTypeHasASizedIconAndANameWithoutExtensionHasNone) {
   struct Case {
     const wchar_t* path;
     UINT flags;
@@ -80,10 +80,8 @@ TEST_F(DesktopServices, FileTypeIconsAreSizedPicturesOrACleanNone) {
     SHFILEINFOW info;
     DWORD_PTR ok = SHGetFileInfoW(c.path, FILE_ATTRIBUTE_NORMAL_FOR_ICON, &info, sizeof(info),
                                   SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | c.flags);
-    if (!ok) {
-      EXPECT_EQ(info.hIcon, nullptr) << c.path;
-      continue;
-    }
+    // The desktop's icon theme, or the drawn document of a type it does not know.
+    ASSERT_NE(ok, 0u) << c.path;
     auto picture = win32::ImageOfIcon(info.hIcon);
     ASSERT_NE(picture, nullptr) << c.path;
     EXPECT_EQ(picture->Width(), c.size) << c.path;
