@@ -122,6 +122,8 @@ void CTabPageBase::ApplyPageStyle(CPageStyleMode* overlay, int state, int flag, 
       Show(notLoaded, state == kPageNotLoaded);
       Show(fileNoLoad, true);
       Show(fileMain, false);
+      // A page with a not-logged-in layout of its own (the cloud files) offers the log-in there.
+      Show(Find(overlay, L"CleckLoginRow"), state == kPageNotLoaded && fileNoLoad);
       // The animation would otherwise run on, hidden, for the rest of the run.
       CPageStyleMode::StopAnimation(overlay);
       break;

@@ -181,8 +181,7 @@ TEST_F(StoreStreamingTest, ALargeObjectGoesUpAndComesBackWithFlatServerMemory) {
   ASSERT_EQ(ranged.out, "206") << ranged.err;
   EXPECT_EQ(fs::file_size(tail), 3 * kMiB);
   const uint64_t grown = PeakMemory() - before;
-  EXPECT_LT(grown, kSize / 6) << "the server held " << grown / kMiB << " MiB for a " << kSize / kMiB
-                              << " MiB object";
+  EXPECT_LT(grown, kSize / 6) << "the server held " << grown / kMiB << " MiB for a " << kSize / kMiB << " MiB object";
   EXPECT_TRUE(StagedFiles().empty());
 }
 

@@ -338,6 +338,7 @@ TEST_F(FrameTest, CloudPageOverlayFollowsTheStateTable) {
     EXPECT_EQ(shown(L"Loadinglayout"), c.loading) << c.state << "/" << c.flag;
     EXPECT_EQ(shown(L"disablelayout"), c.failed) << c.state;
     EXPECT_EQ(shown(L"NoLoadLayout"), c.notLoaded) << c.state;
+    EXPECT_EQ(shown(L"CleckLogin"), c.notLoaded) << "the cloud page offers its log-in " << c.state;
     EXPECT_EQ(cloud->FindSubControl(L"FileNoLoadLayout")->IsVisible(), c.fileNoLoad) << c.state;
     // FileMainLayout lies under the overlay: visible as a control, whatever the overlay shows.
     DuiLib::CControlUI* main = cloud->FindSubControl(L"FileMainLayout");
