@@ -48,10 +48,7 @@ class CatalogueRefresh : public DesktopTest {
     DesktopTest::SetUp();
     CGlobalCounter::ReopenForTesting();
     OpenUiThreadChannel();
-    devserver::ServerOptions options;
-    options.dataDir = fs::path(QX_SOURCE_DIR) / "tools/devserver/data";
-    server_ = std::make_unique<devserver::Server>(options);
-    server_->Start();
+    server_ = StartDemoServer();
     env_.WriteMsgsIni("127.0.0.1", std::to_string(server_->port()));
     qxtest::WriteFileBytes(env_.appDir() / "SoftInfo" / "msgs.ini",
                            qxtest::ReadFileBytes(env_.appDir() / "SoftInfo" / "msgs.ini") +
@@ -96,13 +93,7 @@ class CatalogueRefresh : public DesktopTest {
     notifier_.tab = nullptr;
     if (tab_) window_->desktop->Remove(tab_);  // deletes the tab: its items stop their downloads
     tab_ = nullptr;
-    if (page_) {
-      window_->desktop->SetAutoDestroy(false);
-      window_->desktop->Remove(page_);
-      window_->desktop->SetAutoDestroy(true);
-      delete page_;
-      page_ = nullptr;
-    }
+    DeletePage();
     queue_.reset();
   }
   void Pump() {

@@ -22,6 +22,14 @@ std::string Env::RunLog() const {
   return std::filesystem::exists(p) ? qxtest::ReadFileBytes(p) : std::string();
 }
 
+std::unique_ptr<devserver::Server> StartDemoServer() {
+  devserver::ServerOptions options;
+  options.dataDir = std::filesystem::path(QX_SOURCE_DIR) / "tools/devserver/data";
+  auto server = std::make_unique<devserver::Server>(options);
+  server->Start();
+  return server;
+}
+
 LRESULT DesktopWindow::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
   if (uMsg == WM_CREATE) {
     pm.Init(m_hWnd);
@@ -49,13 +57,7 @@ void DesktopTest::SetUp() {
 }
 
 void DesktopTest::TearDown() {
-  if (page_) {
-    window_->desktop->SetAutoDestroy(false);
-    window_->desktop->Remove(page_);
-    window_->desktop->SetAutoDestroy(true);
-    delete page_;
-    page_ = nullptr;
-  }
+  DeletePage();
   opr_.reset();
   if (window_ && window_->GetHWND()) DestroyWindow(window_->GetHWND());
   window_.reset();
@@ -119,6 +121,15 @@ COwnSoft_TabPage* DesktopTest::MakePage() {
   window_->desktop->Add(page_);
   page_->GetPageOpr().m_pContainer = window_->desktop;
   return page_;
+}
+
+void DesktopTest::DeletePage() {
+  if (!page_) return;
+  window_->desktop->SetAutoDestroy(false);
+  window_->desktop->Remove(page_);
+  window_->desktop->SetAutoDestroy(true);
+  delete page_;
+  page_ = nullptr;
 }
 
 std::filesystem::path DesktopTest::SoftIndexFile() const {

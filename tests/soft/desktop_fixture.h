@@ -14,6 +14,7 @@
 #include "soft/desktop_pages.h"
 #include "soft/own_soft_tab_page.h"
 #include "tests/support/temp_home.h"
+#include "tools/devserver/server.h"
 #include "win32/codepage.h"
 
 namespace softtest {
@@ -36,6 +37,9 @@ class Env {
   qxtest::TempHome home_;
   qxtest::TempDir app_;
 };
+
+// The local maker server with the shipped demo data, started.
+std::unique_ptr<devserver::Server> StartDemoServer();
 
 class DesktopWindow : public DuiLib::CWindowWnd {
  public:
@@ -67,6 +71,8 @@ class DesktopTest : public ::testing::Test {
   // The own-software page (without a frame) in the window, its operator over the window's
   // desktop; it goes before the window does.
   COwnSoft_TabPage* MakePage();
+  // Takes the own-software page out of the window and deletes it (when there is one).
+  void DeletePage();
 
   Env env_;
   qxtest::TempDir programs_;

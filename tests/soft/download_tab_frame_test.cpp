@@ -25,10 +25,7 @@ class DownloadTabInFrame : public ::testing::Test {
  protected:
   void SetUp() override {
     DuiLib::CPaintManagerUI::SetResourcePath((W(QX_SOURCE_DIR) + L"/skin/").GetString());
-    devserver::ServerOptions options;
-    options.dataDir = fs::path(QX_SOURCE_DIR) / "tools/devserver/data";
-    server_ = std::make_unique<devserver::Server>(options);
-    server_->Start();
+    server_ = StartDemoServer();
     env_.WriteMsgsIni("127.0.0.1", std::to_string(server_->port()));
     CInterface2Net::ReopenForTesting();
     CGlobalCounter::ReopenForTesting();

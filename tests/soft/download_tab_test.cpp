@@ -45,10 +45,7 @@ class DownloadTab : public DesktopTest {
     DesktopTest::SetUp();
     CGlobalCounter::ReopenForTesting();
     OpenUiThreadChannel();
-    devserver::ServerOptions options;
-    options.dataDir = fs::path(QX_SOURCE_DIR) / "tools/devserver/data";
-    server_ = std::make_unique<devserver::Server>(options);
-    server_->Start();
+    server_ = StartDemoServer();
     qxtest::WriteFileBytes(env_.appDir() / "SoftInfo" / "msgs.ini",
                            "[DownLoadExt]\r\nUrlMode=html|htm\r\nExeMode=exe\r\n");
     fs::create_directories(downloads_.path());
