@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMimeDatabase>
+#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -68,6 +69,10 @@ QWidget* DialogParent(HWND owner) {
 }
 
 QString SystemPath(const std::wstring& path) { return QString::fromStdString(win32::ToSystemPath(path)); }
+
+// Where a file picker opens: the folder asked for, else the user's home (never the folder the
+// process happened to be started in).
+QString PickerFolder(const std::wstring& folder) { return folder.empty() ? QDir::homePath() : SystemPath(folder); }
 
 QIcon IconOfPicture(const std::shared_ptr<win32::Image>& picture) {
   if (auto* q = dynamic_cast<const QtImage*>(picture.get()); q && !q->image().isNull())
@@ -274,7 +279,7 @@ QStringList ToQtNameFilters(const std::vector<win32::FileFilter>& filters) {
 std::optional<std::wstring> QtDesktopServices::ChooseFolder(HWND owner, const std::wstring& title,
                                                             const std::wstring& initialFolder) {
   if (!OnGuiThread()) return std::nullopt;
-  QFileDialog dialog(DialogParent(owner), ToQString(title), SystemPath(initialFolder));
+  QFileDialog dialog(DialogParent(owner), ToQString(title), PickerFolder(initialFolder));
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
   if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -285,7 +290,7 @@ std::vector<std::wstring> QtDesktopServices::ChooseFiles(HWND owner, const std::
                                                          const std::vector<win32::FileFilter>& filters,
                                                          const std::wstring& initialFolder, bool multiple, bool save) {
   if (!OnGuiThread()) return {};
-  QFileDialog dialog(DialogParent(owner), ToQString(title), SystemPath(initialFolder));
+  QFileDialog dialog(DialogParent(owner), ToQString(title), PickerFolder(initialFolder));
   dialog.setOption(QFileDialog::DontResolveSymlinks);
   if (save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
