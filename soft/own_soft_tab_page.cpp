@@ -36,6 +36,11 @@ COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* frame) : m_pFrame(frame) 
   if (content) Add(content);
   else RemoveAll();
   m_catalogueRefresh.SetOnRebuilt([this] {
+    // The desktop's products take their icons from the catalogue; a first start built them
+    // before it had one.
+    CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*> products;
+    CollectOwnSoftItems(m_opr, products);
+    for (COwnSoft_SoftInfo* product : products) SetSoftRecord(product, product->m_record);
     auto* download = m_pFrame ? dynamic_cast<CSoftDownLoad_TabPage*>(m_pFrame->GetPage(kSoftDownLoadTab)) : nullptr;
     if (download) download->ReloadCatalogue();
   });

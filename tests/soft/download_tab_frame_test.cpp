@@ -1,6 +1,7 @@
 // The download tab inside the main frame, with the own-software page and the frame's request
 // queue against the local maker server: a first start fills the open tab once the catalogue's
-// answers are in, and a product on the desktop at the listed version offers "重新下载".
+// answers are in (the desktop's products get their icons then too), and a product on the
+// desktop at the listed version offers "重新下载".
 
 #include <chrono>
 #include <thread>
@@ -108,6 +109,10 @@ TEST_F(DownloadTabInFrame, AFirstStartFillsTheOpenTabAndAProductAtTheListedVersi
   LoadDesktop();
   OpenDownloadTab();  // before any answer: an empty data folder gives an empty tab
   EXPECT_EQ(List()->GetCount(), 0);
+  CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*> products;
+  CollectOwnSoftItems(ownSoft_->GetPageOpr(), products);
+  ASSERT_EQ(products.GetSize(), 2);
+  EXPECT_EQ(U(products[0]->m_record.IconPath), "") << "no catalogue, no icon";
 
   ShellPeers().loadSoftCategoryListFile();  // the start-up's catalogue, its requests on the frame's queue
   ASSERT_TRUE(PumpUntil([this] { return List()->GetCount() == 4; }, std::chrono::seconds(15)))
@@ -116,6 +121,7 @@ TEST_F(DownloadTabInFrame, AFirstStartFillsTheOpenTabAndAProductAtTheListedVersi
   EXPECT_EQ(ButtonText(0), "重新下载") << "QXWriter 3.2.1.15 is on the desktop";
   EXPECT_EQ(ButtonText(1), "下 载") << "QXSheet is there at another version";
   EXPECT_EQ(ButtonText(2), "下 载");
+  EXPECT_EQ(U(products[0]->m_record.IconPath), "qxwriter.png") << "the desktop's product got its catalogue icon";
 }
 
 }  // namespace
