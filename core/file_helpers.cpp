@@ -20,6 +20,10 @@ bool OpensWith(const CString& path, DWORD access) {
 
 }  // namespace
 
+CString PathForDisplay(const CString& path) {
+  return CString(win32::Utf8ToWide(win32::ToSystemPath(path.GetString())).c_str());
+}
+
 bool IsExistingFile(const CString& path) {
   DWORD attributes = GetFileAttributesW(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;

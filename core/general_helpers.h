@@ -35,6 +35,9 @@ void SplitString(const CString& text, const CString& separator, CStringArray& pi
 // ---- Files ----
 
 bool IsExistingFile(const CString& path);  // exists and is not a folder
+// A path as the user sees it in a file manager (the program keeps paths with '\\' separators and
+// drive letters of the Wine prefix); for showing only, never for opening.
+CString PathForDisplay(const CString& path);
 bool IsFileWritable(const CString& path);  // opens for reading and writing
 bool IsFileReadable(const CString& path);  // an existing file that opens for reading
 // The whole file as text: UTF-16LE after an FF FE mark, else ANSI. false when it cannot be read.

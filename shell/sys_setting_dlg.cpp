@@ -51,6 +51,12 @@ CString FolderOrDefault(CString folder, const wchar_t* defaultName) {
   return folder;
 }
 
+// The folder an edit holds: the setting as stored while the user left the shown form of it as it
+// was, so that opening and closing the dialog rewrites no setting.
+CString Unchanged(const CString& shown, const CString& stored) {
+  return shown == PathForDisplay(stored) ? stored : shown;
+}
+
 // The open buttons show a folder; any other text (a program's path) is never started.
 void OpenFolder(const CString& path) {
   if (IsFolder(path)) ShellOpen(path);
@@ -108,9 +114,9 @@ void CSysSettingDlg::InitControls() {
   if (DuiLib::COptionUI* radio = Option(hideToTray ? L"closeDlgRadio_NoClose" : L"closeDlgRadio_Close"))
     radio->Selected(true, false);
   if (DuiLib::CControlUI* edit = Path(kSoftFolderEdit))
-    edit->SetText(FolderOrDefault(GetSoftDownloadDir(), L"DownLoad"));
+    edit->SetText(PathForDisplay(FolderOrDefault(GetSoftDownloadDir(), L"DownLoad")));
   if (DuiLib::CControlUI* edit = m_pm.FindControl(L"diredit_file"))
-    edit->SetText(FolderOrDefault(GetFileDownloadDir(), L"DownLoadFile"));
+    edit->SetText(PathForDisplay(FolderOrDefault(GetFileDownloadDir(), L"DownLoadFile")));
   if (DuiLib::COptionUI* delIcon = Option(L"delicon")) delIcon->Selected(GetCheckOption(L"delicon") == 0, false);
 }
 
@@ -120,14 +126,16 @@ bool CSysSettingDlg::Apply() {
   SetAutoLogin(IsSelected(L"autoLoginCheck"));
   SetCloseMode(IsSelected(L"closeDlgRadio_NoClose") ? 1 : 0);
   DuiLib::CControlUI* softEdit = Path(kSoftFolderEdit);
-  CString softFolder = softEdit ? softEdit->GetText() : CString();
+  CString softFolder =
+      Unchanged(softEdit ? softEdit->GetText() : CString(), FolderOrDefault(GetSoftDownloadDir(), L"DownLoad"));
   if (!MakeFolderPath(softFolder)) {
     Prompt(L"请确认软件下载路径是否存在");
     return false;
   }
   SetSoftDownloadDir(softFolder);
   DuiLib::CControlUI* fileEdit = m_pm.FindControl(L"diredit_file");
-  CString fileFolder = fileEdit ? fileEdit->GetText() : CString();
+  CString fileFolder =
+      Unchanged(fileEdit ? fileEdit->GetText() : CString(), FolderOrDefault(GetFileDownloadDir(), L"DownLoadFile"));
   if (!MakeFolderPath(fileFolder)) {
     Prompt(L"请确认文件下载路径是否存在");
     return false;

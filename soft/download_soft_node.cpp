@@ -15,7 +15,6 @@
 #include "soft/soft_icon_path.h"
 #include "soft/ui_thread_post.h"
 #include "core/web_address.h"
-#include "win32/codepage.h"
 #include "win32/files.h"
 
 using namespace DuiLib;
@@ -184,12 +183,8 @@ void CDownLoadSoftNode::OnDownloadEvent(SoftDownloadEvent event) {
     case SoftDownloadEvent::kResetRow: ResetRow(); break;
     case SoftDownloadEvent::kBadFile: AfxMessageBox(L"下载文件异常:" + m_strUrl, MB_OK); break;
     case SoftDownloadEvent::kNotTrusted:
-      // The file as the user finds it in a file manager.
       AfxMessageBox(
-          L"安装程序的数字签名验证失败，未启动:\n" +
-              (m_pTask ? CString(win32::Utf8ToWide(win32::ToSystemPath(m_pTask->savedPath.GetString())).c_str())
-                       : m_strName),
-          MB_OK);
+          L"安装程序的数字签名验证失败，未启动:\n" + (m_pTask ? PathForDisplay(m_pTask->savedPath) : m_strName), MB_OK);
       break;
   }
 }

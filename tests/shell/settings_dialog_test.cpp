@@ -12,6 +12,7 @@
 #include "shell/ui_helpers.h"
 #include "tests/shell/shell_test_env.h"
 #include "tests/support/temp_home.h"
+#include "win32/codepage.h"
 #include "win32/profile.h"
 
 namespace fs = std::filesystem;
@@ -82,8 +83,9 @@ TEST_F(SettingsDialogTest, TheControlsShowTheStoredValues) {
   EXPECT_FALSE(Option(L"closeDlgRadio_Close")->IsSelected());
   EXPECT_TRUE(Option(L"delicon")->IsSelected()) << "delicon 0: the question is asked";
   EXPECT_EQ(At(L"0,2,0,1,2")->GetText(), CString(L"/srv/soft"));
-  // No file folder stored: the data folder's DownLoadFile, made on the way.
-  EXPECT_EQ(Find(L"diredit_file")->GetText(), GetUserDataDir() + L"DownLoadFile");
+  // No file folder stored: the data folder's DownLoadFile, made on the way, shown as the file
+  // manager shows it.
+  EXPECT_EQ(Find(L"diredit_file")->GetText(), CString((Data() / "DownLoadFile").c_str()));
   EXPECT_TRUE(fs::is_directory(Data() / "DownLoadFile"));
 }
 
@@ -123,6 +125,9 @@ TEST_F(SettingsDialogTest, ConfirmWritesEveryValueAndTheAutostartEntryBothWays) 
   EXPECT_FALSE(fs::exists(AutostartEntry()));
   EXPECT_EQ(Ini(L"CloseMode", L"Key"), "0");
   EXPECT_EQ(Ini(L"check", L"delicon"), "0");
+  // The folders left as shown are written as they were, not in their shown form.
+  EXPECT_EQ(Ini(L"DownLoad", L"Key"), soft.string());
+  EXPECT_EQ(Ini(L"DownLoadFile", L"Key"), win32::WideToUtf8((GetUserDataDir() + L"DownLoadFile").GetString()));
 }
 
 TEST_F(SettingsDialogTest, AFolderThatCannotBeMadeStopsAtItsStepWithItsMessage) {
