@@ -64,8 +64,10 @@ class FakeDesktop : public ::testing::Test {
   void TearDown() override { setenv("PATH", savedPath_.c_str(), 1); }
 
   void AddRecorder(const std::string& name) {
-    std::string script =
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (bin_ / name).string() + ".args'\n";
+    // The record appears whole or not at all: a test that polls for it never reads half of it.
+    const std::string record = (bin_ / name).string() + ".args";
+    std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + ".part' && mv '" +
+                         record + ".part' '" + record + "'\n";
     qxtest::WriteFileBytes(bin_ / name, script);
     fs::permissions(bin_ / name, fs::perms::owner_all);
   }
