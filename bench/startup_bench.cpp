@@ -9,11 +9,12 @@
 // measured twice: on a first run (a fresh data folder for every start) and warm (a data folder
 // that earlier starts have seeded).
 //
-//   startup_bench [path of QXDeskhive_Wnd] [pairs]
+//   startup_bench [paths of QXDeskhive_Wnd builds...] [pairs]
 //
-// All four run on Qt's offscreen platform, interleaved, `pairs` times (at least 5); the figures
-// are medians. The program announces its first painted main frame with QX_REPORT_FIRST_PAINT=1;
-// the peers are this benchmark started with --bare-window or --fair-window <skin folder>.
+// Every program and both peers run on Qt's offscreen platform, interleaved, `pairs` times (at
+// least 5); the figures are medians. Several builds compare changes side by side in one run; the
+// fair window draws the pictures of the first one's skin folder. The program announces its first painted main frame
+// with QX_REPORT_FIRST_PAINT=1; the peers are this benchmark started with --bare-window or --fair-window <skin folder>.
 
 #include <QApplication>
 #include <QFont>
@@ -230,12 +231,12 @@ std::vector<std::string> HomeEnvironment(const fs::path& home) {
 }
 
 struct Series {
-  explicit Series(const char* seriesName) : name(seriesName) {}
-  const char* name;
+  explicit Series(std::string seriesName) : name(std::move(seriesName)) {}
+  std::string name;
   std::vector<double> ms, mib;
   bool Add(const Sample& s) {
     if (s.ms < 0) {
-      std::fprintf(stderr, "startup_bench: %s did not paint\n", name);
+      std::fprintf(stderr, "startup_bench: %s did not paint\n", name.c_str());
       return false;
     }
     ms.push_back(s.ms);
@@ -244,6 +245,15 @@ struct Series {
   }
 };
 
+// One build of the program, started on a first run and warm.
+struct Program {
+  std::string path;
+  std::vector<std::string> warmEnv;
+  Series first, warm;
+};
+
+bool IsCount(const char* arg) { return *arg && std::strspn(arg, "0123456789") == std::strlen(arg); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,37 +261,62 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--fair-window") == 0)
     return RunWindow<FairWindow>(argc, argv, QString::fromLocal8Bit(argv[2]));
   fs::path self = fs::read_symlink("/proc/self/exe");
-  std::string program = argc > 1 ? argv[1] : (self.parent_path().parent_path() / "app" / "QXDeskhive_Wnd").string();
-  int pairs = argc > 2 ? std::max(5, std::atoi(argv[2])) : 7;
-  if (!fs::exists(program)) {
-    std::fprintf(stderr, "startup_bench: no program at %s\n", program.c_str());
-    return 2;
-  }
-  const std::string skin = (fs::path(program).parent_path() / "skin").string();
   fs::path root = fs::temp_directory_path() / ("startup-bench-" + std::to_string(getpid()));
-  const std::vector<std::string> warmEnv = HomeEnvironment(root / "warm");
-  Measure({program}, warmEnv);  // seeds the warm data folder
-  Series first("program, first run"), warm("program, warm"), fair("fair Qt window"), bare("bare Qt window");
+  int pairs = 7;
+  std::vector<Program> programs;
+  const bool several = std::count_if(argv + 1, argv + argc, [](const char* a) { return !IsCount(a); }) > 1;
+  for (int i = 1; i < argc; ++i) {
+    if (IsCount(argv[i])) {
+      pairs = std::max(5, std::atoi(argv[i]));
+      continue;
+    }
+    if (!fs::exists(argv[i])) {
+      std::fprintf(stderr, "startup_bench: no program at %s\n", argv[i]);
+      return 2;
+    }
+    std::string tag = several ? "program " + std::to_string(programs.size() + 1) : "program";
+    programs.push_back({argv[i], HomeEnvironment(root / ("warm-" + std::to_string(programs.size()))),
+                        Series(tag + ", first run"), Series(tag + ", warm")});
+  }
+  if (programs.empty()) {
+    std::string built = (self.parent_path().parent_path() / "app" / "QXDeskhive_Wnd").string();
+    programs.push_back(
+        {built, HomeEnvironment(root / "warm-0"), Series("program, first run"), Series("program, warm")});
+  }
+  const std::string skin = (fs::path(programs.front().path).parent_path() / "skin").string();
+  const std::vector<std::string> peerEnv = HomeEnvironment(root / "peers");
+  for (Program& p : programs) Measure({p.path}, p.warmEnv);  // seeds the warm data folders
+  Series fair("fair Qt window"), bare("bare Qt window");
   bool ok = true;
   for (int i = 0; ok && i < pairs; ++i) {
-    fs::path fresh = root / ("first-" + std::to_string(i));
-    ok = first.Add(Measure({program}, HomeEnvironment(fresh))) && warm.Add(Measure({program}, warmEnv)) &&
-         fair.Add(Measure({self.string(), "--fair-window", skin}, warmEnv)) &&
-         bare.Add(Measure({self.string(), "--bare-window"}, warmEnv));
-    fs::remove_all(fresh);
+    for (Program& p : programs) {
+      fs::path fresh = root / "first";
+      ok = ok && p.first.Add(Measure({p.path}, HomeEnvironment(fresh))) && p.warm.Add(Measure({p.path}, p.warmEnv));
+      fs::remove_all(fresh);
+    }
+    ok = ok && fair.Add(Measure({self.string(), "--fair-window", skin}, peerEnv)) &&
+         bare.Add(Measure({self.string(), "--bare-window"}, peerEnv));
   }
   fs::remove_all(root);
   if (!ok) return 1;
+  std::vector<const Series*> rows;
+  for (const Program& p : programs) {
+    std::printf("%s: %s\n", p.first.name.substr(0, p.first.name.find(',')).c_str(), p.path.c_str());
+    rows.push_back(&p.first);
+    rows.push_back(&p.warm);
+  }
+  rows.push_back(&fair);
+  rows.push_back(&bare);
   const double fairMs = Median(fair.ms), bareMs = Median(bare.ms);
   const double fairMib = Median(fair.mib), bareMib = Median(bare.mib);
   std::printf("start-up to the first painted window, medians of %d (ms, and ratio to the fair / bare window):\n",
               pairs);
-  for (const Series* s : {&first, &warm, &fair, &bare})
-    std::printf("  %-20s %6.1f   %5.2f  %5.2f\n", s->name, Median(s->ms), Median(s->ms) / fairMs,
+  for (const Series* s : rows)
+    std::printf("  %-24s %6.1f   %5.2f  %5.2f\n", s->name.c_str(), Median(s->ms), Median(s->ms) / fairMs,
                 Median(s->ms) / bareMs);
   std::printf("resident memory after start-up, medians (MiB, and ratio to the fair / bare window):\n");
-  for (const Series* s : {&first, &warm, &fair, &bare})
-    std::printf("  %-20s %6.1f   %5.2f  %5.2f\n", s->name, Median(s->mib), Median(s->mib) / fairMib,
+  for (const Series* s : rows)
+    std::printf("  %-24s %6.1f   %5.2f  %5.2f\n", s->name.c_str(), Median(s->mib), Median(s->mib) / fairMib,
                 Median(s->mib) / bareMib);
   return 0;
 }
