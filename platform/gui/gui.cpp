@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPixmap>
 
+#include "gui/fonts.h"
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
 #include "gui/qt_canvas.h"
@@ -18,6 +19,7 @@ QApplication* g_app = nullptr;
 
 void Initialize(int& argc, char** argv) {
   if (g_app) return;
+  StartFontConfigLoading();                                    // meanwhile the application object loads its plugins
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the web engine asks for it
   g_app = new QApplication(argc, argv);                        // lives until the process ends
   QApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QTextOption>
 
+#include "gui/fonts.h"
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
 #include "gui/qt_browser_view.h"
@@ -26,7 +27,7 @@ QRect ToQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.b
 
 QFont ToQFont(const win32::FontSpec& fontSpec) {
   QFont font;
-  if (!fontSpec.face.empty()) font.setFamilies({ToQString(fontSpec.face), QStringLiteral("WenQuanYi Micro Hei")});
+  if (!fontSpec.face.empty()) font.setFamilies(InstalledFamiliesFor(ToQString(fontSpec.face)));
   font.setPixelSize(fontSpec.size > 0 ? fontSpec.size : 12);
   font.setBold(fontSpec.bold);
   font.setUnderline(fontSpec.underline);

@@ -1,0 +1,23 @@
+#pragma once
+// The fonts the skins name, resolved against the fonts installed here.
+//
+// Skins name Windows families ("微软雅黑" and others) that are seldom installed on Linux. Asking
+// Qt for a missing family makes it sort every installed font as a fallback for each new font
+// size and weight; resolving each named family once to an installed one avoids that and draws
+// with the same font the fallback would have found.
+
+#include <QString>
+#include <QStringList>
+
+namespace gui {
+
+// Starts reading the font configuration and caches on a worker thread, so that the first text
+// drawn does not wait for it. Called once, before the application object is made.
+void StartFontConfigLoading();
+
+// The families to ask Qt for when a skin names `face`: `face` itself when it is installed,
+// followed by the family that draws Chinese text; only the latter when `face` is not installed.
+// Main thread only; waits for StartFontConfigLoading's work the first time.
+QStringList InstalledFamiliesFor(const QString& face);
+
+}  // namespace gui
