@@ -146,7 +146,10 @@ HDC QtBackend::BeginPaint(HWND hwnd, RECT* paintRect) {
   return win32::HdcFromCanvas(painting_.canvas);
 }
 
-void QtBackend::EndPaint(HWND) {}
+void QtBackend::EndPaint(HWND hwnd) {
+  // The paint is drawn in full when EndPaint returns, pictures that were decoding included.
+  if (painting_.hwnd == hwnd && painting_.canvas) painting_.canvas->Finish();
+}
 
 void QtBackend::StartSystemMove(HWND hwnd) {
   HostWidget* widget = WidgetOf(hwnd);

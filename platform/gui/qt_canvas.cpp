@@ -10,6 +10,7 @@
 
 #include "gui/fonts.h"
 #include "gui/host_widget.h"
+#include "gui/picture_files.h"
 #include "gui/qt_backend.h"
 #include "gui/qt_browser_view.h"
 #include "gui/qt_text_field.h"
@@ -52,19 +53,6 @@ int AlignmentOf(UINT format) {
   return flags;
 }
 
-QImage WithMask(QImage image, DWORD maskColor) {
-  if (image.isNull()) return image;
-  image = image.convertToFormat(QImage::Format_ARGB32);
-  if (maskColor == 0) return image;
-  QRgb mask = static_cast<QRgb>(maskColor) | 0xFF000000u;
-  for (int y = 0; y < image.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if ((line[x] | 0xFF000000u) == mask) line[x] = 0;
-  }
-  return image;
-}
-
 void DrawPatch(QPainter& p, const QImage& image, const QRect& dest, const QRect& source, bool tiledX, bool tiledY) {
   if (dest.isEmpty() || source.isEmpty()) return;
   if (!tiledX && !tiledY) {
@@ -85,79 +73,111 @@ void DrawPatch(QPainter& p, const QImage& image, const QRect& dest, const QRect&
 
 }  // namespace
 
-void QtCanvas::FillRect(const RECT& rect, DWORD argb) { painter_.fillRect(ToQRect(rect), ToQColor(argb)); }
+QtImage::QtImage(QImage image) : size_(image.size()) {
+  std::promise<QImage> ready;
+  ready.set_value(std::move(image));
+  pixels_ = ready.get_future().share();
+}
+
+template <typename Draw>
+void QtCanvas::Do(Draw&& draw) {
+  if (recorded_.empty()) draw();
+  else recorded_.emplace_back(std::forward<Draw>(draw));
+}
+
+void QtCanvas::Finish() {
+  // Moved out first: what is played draws now and records nothing.
+  std::vector<std::function<void()>> recorded = std::move(recorded_);
+  recorded_.clear();
+  for (auto& draw : recorded) draw();
+}
+
+void QtCanvas::FillRect(const RECT& rect, DWORD argb) {
+  Do([this, rect, argb] { painter_.fillRect(ToQRect(rect), ToQColor(argb)); });
+}
 
 void QtCanvas::FrameRect(const RECT& rect, int penWidth, DWORD argb) {
   if (penWidth <= 0) return;
-  QRect r = ToQRect(rect);
-  QColor c = ToQColor(argb);
-  painter_.fillRect(QRect(r.left(), r.top(), r.width(), penWidth), c);
-  painter_.fillRect(QRect(r.left(), r.bottom() + 1 - penWidth, r.width(), penWidth), c);
-  painter_.fillRect(QRect(r.left(), r.top(), penWidth, r.height()), c);
-  painter_.fillRect(QRect(r.right() + 1 - penWidth, r.top(), penWidth, r.height()), c);
+  Do([this, rect, penWidth, argb] {
+    QRect r = ToQRect(rect);
+    QColor c = ToQColor(argb);
+    painter_.fillRect(QRect(r.left(), r.top(), r.width(), penWidth), c);
+    painter_.fillRect(QRect(r.left(), r.bottom() + 1 - penWidth, r.width(), penWidth), c);
+    painter_.fillRect(QRect(r.left(), r.top(), penWidth, r.height()), c);
+    painter_.fillRect(QRect(r.right() + 1 - penWidth, r.top(), penWidth, r.height()), c);
+  });
 }
 
 void QtCanvas::FillRoundRect(const RECT& rect, int radiusX, int radiusY, DWORD argb) {
-  painter_.save();
-  painter_.setRenderHint(QPainter::Antialiasing);
-  painter_.setPen(Qt::NoPen);
-  painter_.setBrush(ToQColor(argb));
-  painter_.drawRoundedRect(ToQRect(rect), radiusX / 2.0, radiusY / 2.0);
-  painter_.restore();
+  Do([this, rect, radiusX, radiusY, argb] {
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setPen(Qt::NoPen);
+    painter_.setBrush(ToQColor(argb));
+    painter_.drawRoundedRect(ToQRect(rect), radiusX / 2.0, radiusY / 2.0);
+    painter_.restore();
+  });
 }
 
 void QtCanvas::FrameRoundRect(const RECT& rect, int radiusX, int radiusY, int penWidth, DWORD argb) {
-  painter_.save();
-  painter_.setRenderHint(QPainter::Antialiasing);
-  painter_.setPen(QPen(ToQColor(argb), penWidth));
-  painter_.setBrush(Qt::NoBrush);
-  QRectF r = QRectF(ToQRect(rect)).adjusted(penWidth / 2.0, penWidth / 2.0, -penWidth / 2.0, -penWidth / 2.0);
-  painter_.drawRoundedRect(r, radiusX / 2.0, radiusY / 2.0);
-  painter_.restore();
+  Do([this, rect, radiusX, radiusY, penWidth, argb] {
+    painter_.save();
+    painter_.setRenderHint(QPainter::Antialiasing);
+    painter_.setPen(QPen(ToQColor(argb), penWidth));
+    painter_.setBrush(Qt::NoBrush);
+    QRectF r = QRectF(ToQRect(rect)).adjusted(penWidth / 2.0, penWidth / 2.0, -penWidth / 2.0, -penWidth / 2.0);
+    painter_.drawRoundedRect(r, radiusX / 2.0, radiusY / 2.0);
+    painter_.restore();
+  });
 }
 
 void QtCanvas::DrawLine(POINT from, POINT to, int penWidth, DWORD argb) {
-  painter_.save();
-  painter_.setPen(QPen(ToQColor(argb), penWidth));
-  painter_.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
-  painter_.restore();
+  Do([this, from, to, penWidth, argb] {
+    painter_.save();
+    painter_.setPen(QPen(ToQColor(argb), penWidth));
+    painter_.drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+    painter_.restore();
+  });
 }
 
 void QtCanvas::DrawImage(const win32::Image& image, const RECT& dest, const RECT& source, const RECT& corners,
                          BYTE fade, bool tiledX, bool tiledY) {
-  const QImage& img = static_cast<const QtImage&>(image).image();
-  QRect d = ToQRect(dest);
-  QRect s = ToQRect(source).intersected(img.rect());
-  if (d.isEmpty() || s.isEmpty()) return;
-  painter_.save();
-  painter_.setOpacity(fade / 255.0);
-  int l = corners.left, t = corners.top, r = corners.right, b = corners.bottom;
-  if (l + r > s.width() || t + b > s.height() || l + r > d.width() || t + b > d.height()) l = t = r = b = 0;
-  if (l == 0 && t == 0 && r == 0 && b == 0) {
-    DrawPatch(painter_, img, d, s, tiledX, tiledY);
-  } else {
-    // Nine patches: corners keep their size, edges stretch along one axis, the middle both.
-    int dx[4] = {d.left(), d.left() + l, d.right() + 1 - r, d.right() + 1};
-    int dy[4] = {d.top(), d.top() + t, d.bottom() + 1 - b, d.bottom() + 1};
-    int sx[4] = {s.left(), s.left() + l, s.right() + 1 - r, s.right() + 1};
-    int sy[4] = {s.top(), s.top() + t, s.bottom() + 1 - b, s.bottom() + 1};
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col)
-        DrawPatch(painter_, img, QRect(QPoint(dx[col], dy[row]), QPoint(dx[col + 1] - 1, dy[row + 1] - 1)),
-                  QRect(QPoint(sx[col], sy[row]), QPoint(sx[col + 1] - 1, sy[row + 1] - 1)), tiledX && col == 1,
-                  tiledY && row == 1);
-  }
-  painter_.restore();
+  const auto& picture = static_cast<const QtImage&>(image);
+  auto draw = [this, pixels = picture.pixels(), dest, source, corners, fade, tiledX, tiledY] {
+    const QImage& img = pixels.get();
+    QRect d = ToQRect(dest);
+    QRect s = ToQRect(source).intersected(img.rect());
+    if (d.isEmpty() || s.isEmpty()) return;
+    painter_.save();
+    painter_.setOpacity(fade / 255.0);
+    int l = corners.left, t = corners.top, r = corners.right, b = corners.bottom;
+    if (l + r > s.width() || t + b > s.height() || l + r > d.width() || t + b > d.height()) l = t = r = b = 0;
+    if (l == 0 && t == 0 && r == 0 && b == 0) {
+      DrawPatch(painter_, img, d, s, tiledX, tiledY);
+    } else {
+      // Nine patches: corners keep their size, edges stretch along one axis, the middle both.
+      int dx[4] = {d.left(), d.left() + l, d.right() + 1 - r, d.right() + 1};
+      int dy[4] = {d.top(), d.top() + t, d.bottom() + 1 - b, d.bottom() + 1};
+      int sx[4] = {s.left(), s.left() + l, s.right() + 1 - r, s.right() + 1};
+      int sy[4] = {s.top(), s.top() + t, s.bottom() + 1 - b, s.bottom() + 1};
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+          DrawPatch(painter_, img, QRect(QPoint(dx[col], dy[row]), QPoint(dx[col + 1] - 1, dy[row + 1] - 1)),
+                    QRect(QPoint(sx[col], sy[row]), QPoint(sx[col + 1] - 1, sy[row + 1] - 1)), tiledX && col == 1,
+                    tiledY && row == 1);
+    }
+    painter_.restore();
+  };
+  if (recorded_.empty() && !picture.decoded()) recorded_.emplace_back(std::move(draw));  // from here on
+  else Do(std::move(draw));
 }
 
 void QtCanvas::DrawText(std::wstring_view text, const RECT& rect, const win32::FontSpec& font, DWORD argb,
                         UINT format) {
   QRect r = ToQRect(rect);
   if (r.isEmpty() || text.empty()) return;
-  painter_.save();
+  // The font and the eliding are worked out now, on the main thread; only the drawing waits.
   QFont f = ToQFont(font);
-  painter_.setFont(f);
-  painter_.setPen(ToQColor(argb));
   QString s = ToQString(text);
   if (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) {
     QFontMetrics fm(f);
@@ -173,26 +193,35 @@ void QtCanvas::DrawText(std::wstring_view text, const RECT& rect, const win32::F
     }
   }
   if (format & DT_SINGLELINE) s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  painter_.drawText(r, AlignmentOf(format), s);
-  painter_.restore();
+  Do([this, r, f, argb, format, s] {
+    painter_.save();
+    painter_.setFont(f);
+    painter_.setPen(ToQColor(argb));
+    painter_.drawText(r, AlignmentOf(format), s);
+    painter_.restore();
+  });
 }
 
 void QtCanvas::PushClip(const RECT& rect, int roundX, int roundY) {
-  painter_.save();
-  ++clipDepth_;
-  if (roundX > 0 || roundY > 0) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(ToQRect(rect)), roundX / 2.0, roundY / 2.0);
-    painter_.setClipPath(path, Qt::IntersectClip);
-  } else {
-    painter_.setClipRect(ToQRect(rect), Qt::IntersectClip);
-  }
+  Do([this, rect, roundX, roundY] {
+    painter_.save();
+    ++clipDepth_;
+    if (roundX > 0 || roundY > 0) {
+      QPainterPath path;
+      path.addRoundedRect(QRectF(ToQRect(rect)), roundX / 2.0, roundY / 2.0);
+      painter_.setClipPath(path, Qt::IntersectClip);
+    } else {
+      painter_.setClipRect(ToQRect(rect), Qt::IntersectClip);
+    }
+  });
 }
 
 void QtCanvas::PopClip() {
-  if (clipDepth_ == 0) return;
-  --clipDepth_;
-  painter_.restore();
+  Do([this] {
+    if (clipDepth_ == 0) return;
+    --clipDepth_;
+    painter_.restore();
+  });
 }
 
 std::unique_ptr<win32::TextField> QtGraphics::CreateTextField(HWND parent, win32::TextField::Callbacks callbacks) {
@@ -207,9 +236,7 @@ std::unique_ptr<win32::BrowserView> QtGraphics::CreateBrowserView(HWND parent,
 }
 
 std::shared_ptr<win32::Image> QtGraphics::LoadImage(const std::wstring& path, DWORD maskColor) {
-  QImage image(QString::fromStdString(win32::ToSystemPath(path)));
-  if (image.isNull()) return nullptr;
-  return std::make_shared<QtImage>(WithMask(std::move(image), maskColor));
+  return LoadPictureFile(win32::ToSystemPath(path), maskColor);
 }
 
 std::shared_ptr<win32::Image> QtGraphics::LoadImageData(const std::string& bytes, DWORD maskColor) {
