@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <future>
+#include <new>
 
 #include "gui/qt_canvas.h"
 
@@ -16,7 +17,8 @@ QSize PngHeaderSize(const std::string& sysPath) {
   unsigned char header[24] = {};
   std::ifstream file(sysPath, std::ios::binary);
   if (!file.read(reinterpret_cast<char*>(header), sizeof header)) return {};
-  static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                             0,    0,   0,   13,  'I',  'H',  'D',  'R'};
   if (!std::equal(std::begin(kSignature), std::end(kSignature), header)) return {};
   auto be32 = [&](int at) {
     return (unsigned{header[at]} << 24) | (unsigned{header[at + 1]} << 16) | (unsigned{header[at + 2]} << 8) |
@@ -65,7 +67,14 @@ std::shared_ptr<QtImage> LoadPictureFile(const std::string& sysPath, DWORD maskC
   }
   auto decoded = std::make_shared<std::promise<QImage>>();
   std::shared_future<QImage> pixels = decoded->get_future().share();
-  Decoders().start([decoded, sysPath, maskColor] { decoded->set_value(Decode(sysPath, maskColor)); });
+  Decoders().start([decoded, sysPath, maskColor] {
+    QImage image;
+    try {
+      image = Decode(sysPath, maskColor);
+    } catch (const std::bad_alloc&) {  // a picture too large to hold: drawn as none
+    }
+    decoded->set_value(std::move(image));
+  });
   return std::make_shared<QtImage>(size, std::move(pixels));
 }
 
