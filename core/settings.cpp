@@ -224,6 +224,16 @@ void WriteFolderSetting(const wchar_t* section, const CString& folder) {
 }
 }  // namespace
 
+void SetDownloadDirs(const CString& softFolder, const CString& fileFolder) {
+  CQXRITICAL_SECTION_Lock lock(GetSettingsLock());
+  CString path = GetSystemIniPath();
+  if (!IsExistingFile(path)) return;
+  std::vector<win32::ProfileWrite> writes;
+  if (!softFolder.IsEmpty()) writes.push_back({L"DownLoad", L"Key", softFolder});
+  if (!fileFolder.IsEmpty()) writes.push_back({L"DownLoadFile", L"Key", fileFolder});
+  win32::WriteProfileStrings(path, writes);
+}
+
 void SetSoftDownloadDir(const CString& folder) { WriteFolderSetting(L"DownLoad", folder); }
 void SetFileDownloadDir(const CString& folder) { WriteFolderSetting(L"DownLoadFile", folder); }
 CString GetSoftDownloadDir() { return ReadFolderSetting(L"DownLoad"); }

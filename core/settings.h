@@ -67,6 +67,8 @@ int IsNewsNotRead(int id);  // 1 when System.ini exists and the item was not ope
 void SetCloseMode(BYTE mode);  // [CloseMode] Key: 1 hides to the tray, 0 ends the program
 bool GetCloseMode();
 
+// Both download folders in one write of System.ini; an empty one is left as it is.
+void SetDownloadDirs(const CString& softFolder, const CString& fileFolder);
 void SetSoftDownloadDir(const CString& folder);  // [DownLoad] Key
 void SetFileDownloadDir(const CString& folder);  // [DownLoadFile] Key
 CString GetSoftDownloadDir();                    // empty when missing

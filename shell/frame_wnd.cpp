@@ -141,14 +141,10 @@ void CDeskhive_FrameWnd::InitControls() {
   m_pLinkQQBtn = m_pm.FindControl(L"linkqq");
 
   CString dataDir = GetUserDataDir();
-  if (GetSoftDownloadDir().IsEmpty()) {
-    CreateDirectoryW(dataDir + L"DownLoad", nullptr);
-    SetSoftDownloadDir(dataDir + L"DownLoad");
-  }
-  if (GetFileDownloadDir().IsEmpty()) {
-    CreateDirectoryW(dataDir + L"DownLoadFile", nullptr);
-    SetFileDownloadDir(dataDir + L"DownLoadFile");
-  }
+  CString newSoftDir, newFileDir;  // the folders not set yet, written in one go on a first start
+  if (GetSoftDownloadDir().IsEmpty()) CreateDirectoryW(newSoftDir = dataDir + L"DownLoad", nullptr);
+  if (GetFileDownloadDir().IsEmpty()) CreateDirectoryW(newFileDir = dataDir + L"DownLoadFile", nullptr);
+  if (!newSoftDir.IsEmpty() || !newFileDir.IsEmpty()) SetDownloadDirs(newSoftDir, newFileDir);
 
   m_pNewPrompt = m_pm.FindControl(L"newprompt");
   if (m_pNewPrompt) m_pNewPrompt->SetVisible(!GetUnreadNewsIds().IsEmpty());

@@ -95,8 +95,18 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (!path || !*path || HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value)) {
+  return win32::WriteProfileStrings(path, {{section, key, value}});
+}
+
+namespace win32 {
+
+BOOL WriteProfileStrings(LPCWSTR path, const std::vector<ProfileWrite>& writes) {
+  bool valid = path && *path;
+  for (const ProfileWrite& w : writes) {
     // A line break would write extra lines (other keys or sections) into the file.
+    valid = valid && w.section && !HasLineBreak(w.section) && !HasLineBreak(w.key) && !HasLineBreak(w.value);
+  }
+  if (!valid) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -109,9 +119,11 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   if (exists) doc = win32::IniDocument::Parse(bytes);
 
   bool changed = false;
-  if (!key) changed = doc.DeleteSection(section);
-  else if (!value) changed = doc.DeleteKey(section, key);
-  else changed = doc.Set(section, key, value);
+  for (const ProfileWrite& w : writes) {
+    if (!w.key) changed = doc.DeleteSection(w.section) || changed;
+    else if (!w.value) changed = doc.DeleteKey(w.section, w.key) || changed;
+    else changed = doc.Set(w.section, w.key, w.value) || changed;
+  }
   if (!changed) {
     SetLastError(ERROR_SUCCESS);
     return TRUE;
@@ -120,6 +132,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
+
+}  // namespace win32
 
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR path) {
   wchar_t buffer[1024];

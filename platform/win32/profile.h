@@ -10,6 +10,8 @@
 //   end of its section, a missing section at the end of the file; a missing file is created.
 // Each call is atomic within the process, and a write replaces the file atomically.
 
+#include <vector>
+
 #include "win32/types.h"
 
 DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buffer, DWORD size,
@@ -20,3 +22,17 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR path);
 // The section names, each NUL-terminated, with a final NUL; cut to the buffer like Windows.
 DWORD GetPrivateProfileSectionNamesW(LPWSTR buffer, DWORD size, LPCWSTR path);
+
+namespace win32 {
+
+// One change of WriteProfileStrings, with the meaning of WritePrivateProfileStringW's arguments.
+struct ProfileWrite {
+  LPCWSTR section;
+  LPCWSTR key;
+  LPCWSTR value;
+};
+// Makes several changes to one file in a single replacement of it (one flush to disk instead of
+// one per value); none is made when one is invalid.
+BOOL WriteProfileStrings(LPCWSTR path, const std::vector<ProfileWrite>& writes);
+
+}  // namespace win32

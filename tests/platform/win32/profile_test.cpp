@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -355,6 +356,32 @@ TEST_F(ProfileTest, OutsideReaderAgrees) {
       "    if not ok: sys.exit(1)\n");
   std::string command = "python3 " + script.string() + " " + ansi.string() + " " + utf16.string();
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::atomic<int> g_flushes{0};
+int CountFlush(const char* step) {
+  if (std::string(step) == "sync") ++g_flushes;
+  return 0;
+}
+
+TEST_F(ProfileTest, SeveralValuesAreWrittenInOneReplacement) {
+  fs::path ini = File("[DownLoad]\r\nKey=old\r\n[Other]\r\nx=1\r\n");
+  const std::wstring path = Wide(ini);
+  g_flushes = 0;
+  win32::SetFileFaultHook(CountFlush);
+  EXPECT_TRUE(
+      win32::WriteProfileStrings(path.c_str(), {{L"DownLoad", L"Key", L"/a"}, {L"DownLoadFile", L"Key", L"/b"}}));
+  EXPECT_EQ(g_flushes, 1);
+  // One invalid change: none is made.
+  EXPECT_FALSE(win32::WriteProfileStrings(path.c_str(), {{L"Other", L"x", L"2"}, {L"Other", L"y", L"a\r\nz=1"}}));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_EQ(g_flushes, 1);
+  win32::SetFileFaultHook(nullptr);
+  EXPECT_EQ(ReadFileBytes(ini), "[DownLoad]\r\nKey=/a\r\n[Other]\r\nx=1\r\n[DownLoadFile]\r\nKey=/b\r\n");
 }
 
 }  // namespace
