@@ -69,6 +69,17 @@ Fixture& Shared() {
   return fixture;
 }
 
+// Deletes an uploaded object with a signed DELETE, as a client would.
+void RemoveObject(Fixture& f, const std::string& key) {
+  devserver::oss::Request request{boost::beast::http::verb::delete_, "/" + key, 11};
+  const std::string date = devserver::oss::HttpDateNow();
+  request.set(boost::beast::http::field::date, date);
+  request.set(boost::beast::http::field::authorization,
+              std::string("OSS ") + kKeyId + ":" +
+                  devserver::oss::SignV1(kSecret, "DELETE\n\n\n" + date + "\n/" + kBucket + "/" + key));
+  if (f.store->Handle(request, kBucket).result_int() != 204) std::fprintf(stderr, "cannot delete %s\n", key.c_str());
+}
+
 void BM_SdkUpload(benchmark::State& state) {
   Fixture& f = Shared();
   COssSdk sdk(kKeyId, kSecret, &f.endpoint);
@@ -79,7 +90,8 @@ void BM_SdkUpload(benchmark::State& state) {
     bool finished = false, stored = false;
     auto* task = new UPTASK;
     task->bucket = kBucket;
-    task->key = "sdk-" + std::to_string(run++) + ".bin";
+    const std::string key = "sdk-" + std::to_string(run++) + ".bin";
+    task->key = key;
     task->localPath = f.file;
     sdk.UploadFiles({task}, 5, [&](int code, std::string text, void*) {
       std::lock_guard lock(mutex);
@@ -87,9 +99,14 @@ void BM_SdkUpload(benchmark::State& state) {
       if (code == 200 && text == "ok") finished = true;
       done.notify_all();
     });
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return finished; });
+    {
+      std::unique_lock lock(mutex);
+      done.wait(lock, [&] { return finished; });
+    }
     if (!stored) state.SkipWithError("upload failed");
+    state.PauseTiming();
+    RemoveObject(f, key);
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
@@ -113,6 +130,9 @@ void BM_CurlPut(benchmark::State& state) {
     const size_t read = pipe ? fread(status, 1, 3, pipe) : 0;
     if (pipe) pclose(pipe);
     if (read != 3 || std::string(status) != "200") state.SkipWithError("curl upload failed");
+    state.PauseTiming();
+    RemoveObject(f, key);
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }

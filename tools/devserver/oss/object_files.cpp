@@ -45,7 +45,7 @@ void WriteWholeFile(const fs::path& path, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-constexpr size_t kStageBlock = 1 << 20;
+constexpr size_t kStageBlock = 128 * 1024;
 constexpr std::string_view kStagedSuffix = ".staged";
 
 std::runtime_error SystemError(const std::string& what, const fs::path& path) {

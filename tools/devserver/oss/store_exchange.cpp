@@ -139,6 +139,9 @@ void PrepareHeadParser(HeadParser& parser) {
 ExchangeEnd ExchangeWithStore(ObjectStore& store, std::string_view bucket, HeadParser& head, tcp::socket& socket,
                               beast::flat_buffer& buffer, std::chrono::milliseconds bodyTimeout) {
   const RequestHead request(head.get().base());
+  // Beast reads into the free room of the buffer: without room, a body comes 512 bytes a call.
+  constexpr size_t kReadRoom = 64 * 1024;
+  if (buffer.capacity() < kReadRoom) buffer.reserve(kReadRoom);
   beast::error_code error;
   DeadlineStream stream(socket, std::chrono::steady_clock::now() + bodyTimeout);
   SocketBodyReader body(std::move(head), stream, buffer, ObjectStore::BodyLimit(request));
