@@ -218,6 +218,71 @@ TEST(ObjectStore, CompletedUploadsAnswerWithTheirETag) {
   EXPECT_EQ(Header(store.Handle(Request{http::verb::head, "/big.bin", 11}, kBucket), http::field::etag), etag);
 }
 
+// Uploads `parts` as one multipart object `key`; the completion's answer.
+Response UploadInParts(devserver::oss::ObjectStore& store, const std::string& key,
+                       const std::vector<std::string>& parts) {
+  const Response started =
+      store.Handle(SignedWith(http::verb::post, "/" + key + "?uploads", "", key, {{"uploads", ""}}), kBucket);
+  const std::string& startBody = started.body();
+  const auto idAt = startBody.find("<UploadId>") + 10;
+  const std::string id = startBody.substr(idAt, startBody.find("</UploadId>") - idAt);
+  std::string list = "<CompleteMultipartUpload>";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string number = std::to_string(i + 1);
+    const Response part =
+        store.Handle(SignedWith(http::verb::put, "/" + key + "?partNumber=" + number + "&uploadId=" + id, parts[i], key,
+                                {{"partNumber", number}, {"uploadId", id}}),
+                     kBucket);
+    EXPECT_EQ(part.result_int(), 200);
+    list += "<Part><PartNumber>" + number + "</PartNumber><ETag>" + Header(part, http::field::etag) + "</ETag></Part>";
+  }
+  list += "</CompleteMultipartUpload>";
+  return store.Handle(SignedWith(http::verb::post, "/" + key + "?uploadId=" + id, list, key, {{"uploadId", id}}),
+                      kBucket);
+}
+
+size_t FilesBelow(const std::filesystem::path& root) {
+  size_t count = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) count += entry.is_regular_file();
+  return count;
+}
+
+TEST(ObjectStore, AMultipartObjectIsItsPartsReadInOrderAcrossRestartsAndReplacement) {
+  LocalStore local;
+  const std::vector<std::string> parts = {std::string(200 * 1024, 'a'), std::string(150 * 1024, 'b'), "tail"};
+  const std::string whole = parts[0] + parts[1] + parts[2];
+  // The ETag is the MD5 of the parts' binary MD5s and the count, as the service makes it.
+  const std::string etag =
+      "\"" +
+      devserver::oss::Md5HexUpper(devserver::oss::Md5Raw(parts[0]) + devserver::oss::Md5Raw(parts[1]) +
+                                  devserver::oss::Md5Raw(parts[2])) +
+      "-3\"";
+  ASSERT_EQ(Header(UploadInParts(local.store, "joined.bin", parts), http::field::etag), etag);
+  {
+    // Another store on the same folder (a restart) reads the same object.
+    devserver::oss::ObjectStore restarted{local.dir.path() / "store", {{kKeyId, kSecret}}};
+    for (auto* store : {&local.store, &restarted}) {
+      const Response got = store->Handle(Request{http::verb::get, "/joined.bin", 11}, kBucket);
+      EXPECT_EQ(got.body(), whole);
+      EXPECT_EQ(Header(got, http::field::etag), etag);
+      Request across{http::verb::get, "/joined.bin", 11};
+      across.set(http::field::range, "bytes=" + std::to_string(200 * 1024 - 2) + "-" + std::to_string(350 * 1024 + 1));
+      const Response ranged = store->Handle(across, kBucket);
+      EXPECT_EQ(ranged.result_int(), 206);
+      EXPECT_EQ(ranged.body(), whole.substr(200 * 1024 - 2, 150 * 1024 + 4));
+    }
+  }
+  // Replaced by a plain PUT and then deleted, the object leaves no file behind.
+  const size_t before = FilesBelow(local.dir.path() / "store");
+  ASSERT_EQ(local.store.Handle(Signed(http::verb::put, "/joined.bin", "plain", "joined.bin"), kBucket).result_int(),
+            200);
+  EXPECT_EQ(local.store.Handle(Request{http::verb::get, "/joined.bin", 11}, kBucket).body(), "plain");
+  EXPECT_EQ(FilesBelow(local.dir.path() / "store"), before - 3 + 1);
+  ASSERT_EQ(local.store.Handle(Signed(http::verb::delete_, "/joined.bin", "", "joined.bin"), kBucket).result_int(),
+            204);
+  EXPECT_EQ(FilesBelow(local.dir.path() / "store"), 0u);
+}
+
 TEST(ObjectStore, RangesAnswerWithTheirBytesOrInvalidRange) {
   LocalStore local;
   ASSERT_EQ(local.store.Handle(Signed(http::verb::put, "/digits", "0123456789", "digits"), kBucket).result_int(), 200);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -47,6 +48,7 @@ void WriteWholeFile(const fs::path& path, std::string_view bytes) {
 
 constexpr size_t kStageBlock = 128 * 1024;
 constexpr std::string_view kStagedSuffix = ".staged";
+constexpr std::string_view kPiecesSuffix = ".pieces";
 
 std::runtime_error SystemError(const std::string& what, const fs::path& path) {
   return std::runtime_error(what + " " + path.string() + ": " + std::strerror(errno));
@@ -62,29 +64,31 @@ void WriteAll(int fd, const char* data, size_t size, const fs::path& path) {
   }
 }
 
-// Appends `size` bytes of `from` to `out`, in the kernel where the file system allows it.
-void AppendFile(int out, const fs::path& outPath, const fs::path& from, uint64_t size) {
-  const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in) throw SystemError("cannot open", from);
+// Appends `size` bytes of `in` from `offset` to `out`, in the kernel where the file system allows it.
+void AppendFile(int out, const fs::path& outPath, int in, uint64_t offset, uint64_t size) {
+  off_t from = static_cast<off_t>(offset);
   uint64_t left = size;
   while (left > 0) {
-    const ssize_t n = ::copy_file_range(in.get(), nullptr, out, nullptr, left, 0);
+    const ssize_t n = ::copy_file_range(in, &from, out, nullptr, left, 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) break;
     if (n < 0) throw SystemError("cannot copy to", outPath);
-    if (n == 0) throw std::runtime_error("part file " + from.string() + " is shorter than it was");
+    if (n == 0) throw std::runtime_error("a part of " + outPath.string() + " is shorter than it was");
     left -= static_cast<uint64_t>(n);
   }
-  const auto buffer = std::make_unique<char[]>(kStageBlock);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kStageBlock);
   while (left > 0) {
-    const ssize_t n = ::read(in.get(), buffer.get(), static_cast<size_t>(std::min<uint64_t>(left, kStageBlock)));
+    const ssize_t n = ::pread(in, buffer.get(), static_cast<size_t>(std::min<uint64_t>(left, kStageBlock)), from);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw SystemError("cannot read", from);
-    if (n == 0) throw std::runtime_error("part file " + from.string() + " is shorter than it was");
+    if (n < 0) throw SystemError("cannot read a part of", outPath);
+    if (n == 0) throw std::runtime_error("a part of " + outPath.string() + " is shorter than it was");
     WriteAll(out, buffer.get(), static_cast<size_t>(n), outPath);
+    from += n;
     left -= static_cast<uint64_t>(n);
   }
 }
+
+std::string PartFileName(int number) { return std::to_string(number) + ".part"; }
 
 std::string RandomHex(size_t bytes) {
   std::string raw(bytes, '\0');
@@ -163,7 +167,7 @@ StagedFile ObjectFiles::StageIn(const fs::path& folder, BodyReader& body) {
   StagedFile staged(path, {}, 0);  // removes the file if anything below throws
   Md5Stream md5;
   uint64_t size = 0;
-  const auto buffer = std::make_unique<char[]>(kStageBlock);
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kStageBlock);
   while (const size_t n = body.Read(buffer.get(), kStageBlock)) {
     md5.Update(buffer.get(), n);
     WriteAll(out.get(), buffer.get(), n, path);
@@ -192,39 +196,81 @@ fs::path ObjectFiles::DataPath(std::string_view bucket, std::string_view key) co
   return BucketFolder(bucket) / (Sha256Hex(key) + ".obj");
 }
 
+fs::path ObjectFiles::MetaPath(std::string_view bucket, std::string_view key) const {
+  return BucketFolder(bucket) / (Sha256Hex(key) + ".meta");
+}
+
 void ObjectFiles::LoadIndex() {
   for (const auto& bucketEntry : fs::directory_iterator(root_)) {
     if (!bucketEntry.is_directory()) continue;
+    std::set<std::string> piecesInUse;
     for (const auto& entry : fs::directory_iterator(bucketEntry.path())) {
       if (entry.path().extension() != ".meta") continue;
       std::ifstream in(entry.path(), std::ios::binary);
       std::string bucketHex, keyHex, etag, modified, typeHex;
       uint64_t size = 0;
       if (!(in >> bucketHex >> keyHex >> etag >> modified >> size >> typeHex)) continue;
-      index_[HexDecode(bucketHex)][HexDecode(keyHex)] = ObjectMeta{etag, modified, size, HexDecode(typeHex)};
+      ObjectMeta meta{etag, modified, size, HexDecode(typeHex), {}, {}};
+      size_t count = 0;
+      if (in >> meta.pieceFolder >> count) {
+        for (size_t i = 0; i < count; ++i) {
+          std::pair<int, uint64_t> piece;
+          if (!(in >> piece.first >> piece.second)) break;
+          meta.pieces.push_back(piece);
+        }
+        if (meta.pieces.size() != count) continue;
+        piecesInUse.insert(meta.pieceFolder);
+      }
+      index_[HexDecode(bucketHex)][HexDecode(keyHex)] = std::move(meta);
+    }
+    // Parts of a completion that a killed run did not finish describing.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(bucketEntry.path())) {
+      if (entry.path().extension() == kPiecesSuffix && !piecesInUse.count(entry.path().filename().string()))
+        fs::remove_all(entry.path(), ignored);
     }
   }
 }
 
 void ObjectFiles::Commit(std::string_view bucket, std::string_view key, const fs::path& temp, const ObjectMeta& meta) {
-  const fs::path data = DataPath(bucket, key);
-  fs::path metaPath = data;
-  metaPath.replace_extension(".meta");
   std::ostringstream description;
   description << HexEncode(bucket) << ' ' << HexEncode(key) << ' ' << meta.etag << ' ' << meta.lastModified << ' '
-              << meta.size << ' ' << HexEncode(meta.contentType) << '\n';
-  StagedFile metaTemp(temp.string() + ".meta" + std::string(kStagedSuffix), {}, 0);
+              << meta.size << ' ' << HexEncode(meta.contentType);
+  if (!meta.pieceFolder.empty()) {
+    description << ' ' << meta.pieceFolder << ' ' << meta.pieces.size();
+    for (const auto& [number, size] : meta.pieces) description << ' ' << number << ' ' << size;
+  }
+  description << '\n';
+  fs::path metaTempPath;
+  {
+    std::lock_guard lock(mutex_);
+    metaTempPath = BucketFolder(bucket) / ("meta-" + std::to_string(++nextTemp_) + std::string(kStagedSuffix));
+  }
+  StagedFile metaTemp(metaTempPath, {}, 0);
   WriteWholeFile(metaTemp.path(), description.str());
-  std::lock_guard lock(mutex_);
-  fs::rename(temp, data);
-  fs::rename(metaTemp.path(), metaPath);
-  metaTemp.Committed();
-  index_[std::string(bucket)][std::string(key)] = meta;
+  fs::path replacedPieces;
+  {
+    std::lock_guard lock(mutex_);
+    auto& objects = index_[std::string(bucket)];
+    auto old = objects.find(std::string(key));
+    if (old != objects.end() && !old->second.pieceFolder.empty() && old->second.pieceFolder != meta.pieceFolder)
+      replacedPieces = BucketFolder(bucket) / old->second.pieceFolder;
+    std::error_code ignored;
+    if (temp.empty()) fs::remove(DataPath(bucket, key), ignored);  // a one-file version it replaces
+    else fs::rename(temp, DataPath(bucket, key));
+    fs::rename(metaTemp.path(), MetaPath(bucket, key));
+    metaTemp.Committed();
+    objects[std::string(key)] = meta;
+  }
+  // Readers of the replaced version keep their open files.
+  std::error_code ignored;
+  if (!replacedPieces.empty()) fs::remove_all(replacedPieces, ignored);
 }
 
 ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, StagedFile staged,
                             std::string_view contentType) {
-  ObjectMeta meta{"\"" + HexUpper(staged.md5Raw()) + "\"", IsoTimeNow(), staged.size(), std::string(contentType)};
+  ObjectMeta meta{
+      "\"" + HexUpper(staged.md5Raw()) + "\"", IsoTimeNow(), staged.size(), std::string(contentType), {}, {}};
   Commit(bucket, key, staged.path(), meta);
   staged.Committed();
   return meta;
@@ -246,21 +292,74 @@ std::optional<OpenedObject> ObjectFiles::Open(std::string_view bucket, std::stri
   if (b == index_.end()) return std::nullopt;
   auto k = b->second.find(std::string(key));
   if (k == b->second.end()) return std::nullopt;
-  UniqueFd file(::open(DataPath(bucket, key).c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) return std::nullopt;
-  return OpenedObject{k->second, std::move(file)};
+  OpenedObject object{k->second, {}};
+  std::vector<fs::path> paths;
+  if (object.meta.pieceFolder.empty()) paths.push_back(DataPath(bucket, key));
+  for (const auto& [number, size] : object.meta.pieces)
+    paths.push_back(BucketFolder(bucket) / object.meta.pieceFolder / PartFileName(number));
+  for (const auto& path : paths) {
+    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) return std::nullopt;
+    object.files.push_back(std::move(file));
+  }
+  return object;
+}
+
+std::vector<FileSlice> OpenedObject::Slices(uint64_t first, uint64_t length) && {
+  std::vector<uint64_t> sizes;
+  if (meta.pieceFolder.empty()) sizes.push_back(meta.size);
+  for (const auto& piece : meta.pieces) sizes.push_back(piece.second);
+  std::vector<FileSlice> slices;
+  uint64_t start = 0;  // of the current file within the object
+  for (size_t i = 0; i < sizes.size() && i < files.size() && length > 0; start += sizes[i], ++i) {
+    if (first >= start + sizes[i]) continue;
+    const uint64_t offset = first - start;
+    const uint64_t take = std::min(length, sizes[i] - offset);
+    slices.push_back(FileSlice{std::move(files[i]), offset, take});
+    first += take;
+    length -= take;
+  }
+  return slices;
+}
+
+fs::path ObjectFiles::JoinedDataPath(std::string_view bucket, std::string_view key) {
+  auto object = Open(bucket, key);
+  if (!object || object->meta.pieceFolder.empty()) return DataPath(bucket, key);
+  ObjectMeta meta = object->meta;
+  fs::path temp;
+  {
+    std::lock_guard lock(mutex_);
+    temp = BucketFolder(bucket) / ("joined-" + std::to_string(++nextTemp_) + std::string(kStagedSuffix));
+  }
+  UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+  if (!out) throw SystemError("cannot create", temp);
+  StagedFile joined(temp, {}, 0);
+  for (const FileSlice& slice : std::move(*object).Slices(0, meta.size))
+    AppendFile(out.get(), temp, slice.file.get(), slice.offset, slice.length);
+  out.Reset();
+  meta.pieceFolder.clear();
+  meta.pieces.clear();
+  Commit(bucket, key, temp, meta);
+  joined.Committed();
+  return DataPath(bucket, key);
 }
 
 bool ObjectFiles::Remove(std::string_view bucket, std::string_view key) {
-  std::lock_guard lock(mutex_);
-  auto b = index_.find(std::string(bucket));
-  if (b == index_.end() || b->second.erase(std::string(key)) == 0) return false;
-  const fs::path data = DataPath(bucket, key);
-  fs::path metaPath = data;
-  metaPath.replace_extension(".meta");
+  fs::path pieces;
+  {
+    std::lock_guard lock(mutex_);
+    auto b = index_.find(std::string(bucket));
+    if (b == index_.end()) return false;
+    auto k = b->second.find(std::string(key));
+    if (k == b->second.end()) return false;
+    if (!k->second.pieceFolder.empty()) pieces = BucketFolder(bucket) / k->second.pieceFolder;
+    b->second.erase(k);
+    std::error_code ignored;
+    fs::remove(MetaPath(bucket, key), ignored);
+    fs::remove(DataPath(bucket, key), ignored);
+  }
   std::error_code ignored;
-  fs::remove(metaPath, ignored);
-  fs::remove(data, ignored);
+  if (!pieces.empty()) fs::remove_all(pieces, ignored);
   return true;
 }
 
@@ -301,7 +400,7 @@ bool ObjectFiles::PutPart(std::string_view uploadId, int partNumber, StagedFile 
   std::lock_guard lock(mutex_);
   auto it = uploads_.find(std::string(uploadId));
   if (it == uploads_.end()) return false;
-  fs::rename(staged.path(), UploadFolder(uploadId) / (std::to_string(partNumber) + ".part"));
+  fs::rename(staged.path(), UploadFolder(uploadId) / PartFileName(partNumber));
   staged.Committed();
   it->second.parts[partNumber] = record;
   return true;
@@ -311,17 +410,7 @@ ObjectFiles::CompleteResult ObjectFiles::Complete(std::string_view bucket, std::
                                                   std::string_view uploadId,
                                                   const std::vector<std::pair<int, std::string>>& parts,
                                                   ObjectMeta& meta) {
-  Upload upload;
-  {
-    std::lock_guard lock(mutex_);
-    auto it = uploads_.find(std::string(uploadId));
-    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) {
-      return CompleteResult::kNoSuchUpload;
-    }
-    upload = it->second;
-  }
-  if (parts.empty()) return CompleteResult::kInvalidPart;
-  auto unquote = [](std::string etag) {
+  auto unquote = [](std::string_view etag) {
     std::string out;
     for (char c : etag) {
       if (c == '"') continue;
@@ -329,50 +418,64 @@ ObjectFiles::CompleteResult ObjectFiles::Complete(std::string_view bucket, std::
     }
     return out;
   };
-  int previous = 0;
-  std::string digests;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const auto& [number, etag] = parts[i];
-    if (number <= previous) return CompleteResult::kInvalidPartOrder;
-    previous = number;
-    auto found = upload.parts.find(number);
-    if (found == upload.parts.end() || unquote(found->second.etag) != unquote(etag)) {
-      return CompleteResult::kInvalidPart;
-    }
-    // Every part but the last must hold at least 100 KiB, as the service requires.
-    if (i + 1 < parts.size() && found->second.size < 100 * 1024) return CompleteResult::kTooSmall;
-  }
-  const fs::path folder = UploadFolder(uploadId);
-  fs::create_directories(BucketFolder(bucket));
-  fs::path temp;
+  Upload upload;
   {
+    // Checked and taken out in one step: no part can change or arrive once the list is checked.
     std::lock_guard lock(mutex_);
-    temp = BucketFolder(bucket) / ("complete-" + std::to_string(++nextTemp_) + std::string(kStagedSuffix));
+    auto it = uploads_.find(std::string(uploadId));
+    if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) {
+      return CompleteResult::kNoSuchUpload;
+    }
+    if (parts.empty()) return CompleteResult::kInvalidPart;
+    int previous = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const auto& [number, etag] = parts[i];
+      if (number <= previous) return CompleteResult::kInvalidPartOrder;
+      previous = number;
+      auto found = it->second.parts.find(number);
+      if (found == it->second.parts.end() || unquote(found->second.etag) != unquote(etag)) {
+        return CompleteResult::kInvalidPart;
+      }
+      // Every part but the last must hold at least 100 KiB, as the service requires.
+      if (i + 1 < parts.size() && found->second.size < 100 * 1024) return CompleteResult::kTooSmall;
+    }
+    upload = std::move(it->second);
+    uploads_.erase(it);
   }
+  // The parts' digests were taken as they arrived; the data is not read again.
+  std::string digests;
   uint64_t total = 0;
-  UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-  if (!out) throw SystemError("cannot create", temp);
-  StagedFile joined(temp, {}, 0);  // removes the file unless it becomes the object
+  std::vector<std::pair<int, uint64_t>> pieces;
+  const fs::path folder = UploadFolder(uploadId);
+  std::error_code ignored;
   for (const auto& [number, etag] : parts) {
-    const uint64_t size = upload.parts[number].size;
-    AppendFile(out.get(), temp, folder / (std::to_string(number) + ".part"), size);
-    total += size;
     const std::string hex = unquote(etag);
     for (size_t i = 0; i + 1 < hex.size(); i += 2) {
       digests.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     }
+    const uint64_t size = upload.parts[number].size;
+    total += size;
+    pieces.emplace_back(number, size);
+    upload.parts.erase(number);
   }
-  out.Reset();
-  meta = ObjectMeta{"\"" + Md5HexUpper(digests) + "-" + std::to_string(parts.size()) + "\"", IsoTimeNow(), total,
-                    "application/octet-stream"};
-  Commit(bucket, key, temp, meta);
-  joined.Committed();
-  {
-    std::lock_guard lock(mutex_);
-    uploads_.erase(std::string(uploadId));
+  for (const auto& unlisted : upload.parts) fs::remove(folder / PartFileName(unlisted.first), ignored);
+  // The upload's folder becomes the object's data.
+  fs::create_directories(BucketFolder(bucket));
+  const std::string pieceFolder = Sha256Hex(key).substr(0, 16) + "-" + RandomHex(8) + std::string(kPiecesSuffix);
+  try {
+    fs::rename(folder, BucketFolder(bucket) / pieceFolder);
+    meta = ObjectMeta{"\"" + Md5HexUpper(digests) + "-" + std::to_string(parts.size()) + "\"",
+                      IsoTimeNow(),
+                      total,
+                      "application/octet-stream",
+                      pieceFolder,
+                      std::move(pieces)};
+    Commit(bucket, key, {}, meta);
+  } catch (...) {
+    fs::remove_all(folder, ignored);
+    fs::remove_all(BucketFolder(bucket) / pieceFolder, ignored);
+    throw;
   }
-  std::error_code ignored;
-  fs::remove_all(folder, ignored);
   return CompleteResult::kDone;
 }
 

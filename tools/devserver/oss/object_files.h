@@ -1,6 +1,7 @@
 // The object store's files: one data file and one description file per object, named by a digest
 // of bucket and key so that no key can name a path of its own; multipart parts wait in a folder
-// per upload. An index of the keys in byte order is kept in memory and rebuilt from the
+// per upload, and that folder becomes the data of the object it completes (its parts are not
+// copied again). An index of the keys in byte order is kept in memory and rebuilt from the
 // description files when the store starts.
 #pragma once
 
@@ -24,6 +25,10 @@ struct ObjectMeta {
   std::string lastModified;  // "2014-05-08T06:20:15.000Z"
   uint64_t size = 0;
   std::string contentType = "application/octet-stream";
+  // A completed multipart object: the folder of the bucket that holds its parts' files, and
+  // (part number, size) of each in order. Empty for an object of one data file.
+  std::string pieceFolder;
+  std::vector<std::pair<int, uint64_t>> pieces;
 };
 
 struct PartRecord {
@@ -56,10 +61,13 @@ class StagedFile {
   uint64_t size_ = 0;
 };
 
-// An object opened for reading: its description and its data.
+// An object opened for reading: its description and its data files (one, or one per part).
 struct OpenedObject {
   ObjectMeta meta;
-  UniqueFd file;
+  std::vector<UniqueFd> files;
+
+  // The bytes [first, first + length) of the object, as slices of its files.
+  std::vector<FileSlice> Slices(uint64_t first, uint64_t length) &&;
 };
 
 class ObjectFiles {
@@ -67,6 +75,9 @@ class ObjectFiles {
   explicit ObjectFiles(std::filesystem::path root);
 
   std::filesystem::path DataPath(std::string_view bucket, std::string_view key) const;
+  // The object's bytes as one file: a multipart object's parts are joined into its data file
+  // first (for callers that want to look at the object as a file).
+  std::filesystem::path JoinedDataPath(std::string_view bucket, std::string_view key);
 
   // Writes `body` to a new file in the bucket's folder. Throws BodyError when the body breaks
   // off, std::runtime_error when the file cannot be written; nothing is left behind then.
@@ -119,7 +130,10 @@ class ObjectFiles {
   // Removes what killed runs leave: staged files, and the parts of uploads no one can complete.
   void RemoveLeftovers();
   StagedFile StageIn(const std::filesystem::path& folder, BodyReader& body);
+  // Makes `meta` the object's description; its data is `temp` (renamed into place), or the
+  // pieces `meta` names when `temp` is empty. The data of the version it replaces is removed.
   void Commit(std::string_view bucket, std::string_view key, const std::filesystem::path& temp, const ObjectMeta& meta);
+  std::filesystem::path MetaPath(std::string_view bucket, std::string_view key) const;
 
   std::filesystem::path root_;
   mutable std::mutex mutex_;

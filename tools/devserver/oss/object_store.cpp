@@ -393,23 +393,22 @@ struct ObjectStore::Impl {
       return refusal;
     }
     http::status status = http::status::ok;
-    FileSlice slice{std::move(object->file), 0, size};
+    uint64_t first = 0, length = size;
     if (const auto* part = std::get_if<ByteRange>(&wanted)) {
       status = http::status::partial_content;
-      slice.offset = part->first;
-      slice.length = part->last - part->first + 1;
+      first = part->first;
+      length = part->last - part->first + 1;
     }
     Response response = Reply(request, status, "", object->meta.contentType);
     response.set(http::field::etag, object->meta.etag);
     response.set(http::field::last_modified, HttpDateOfIsoTime(object->meta.lastModified));
     response.set(http::field::accept_ranges, "bytes");
     if (status == http::status::partial_content) {
-      response.set(http::field::content_range, "bytes " + std::to_string(slice.offset) + "-" +
-                                                   std::to_string(slice.offset + slice.length - 1) + "/" +
-                                                   std::to_string(size));
+      response.set(http::field::content_range, "bytes " + std::to_string(first) + "-" +
+                                                   std::to_string(first + length - 1) + "/" + std::to_string(size));
     }
-    response.content_length(slice.length);
-    if (request.method() != http::verb::head) delivery.body = std::move(slice);
+    response.content_length(length);
+    if (request.method() != http::verb::head) delivery.body = std::move(*object).Slices(first, length);
     return response;
   }
 
@@ -723,7 +722,7 @@ Response ObjectStore::Handle(const Request& request, std::string_view bucket) {
   StringBodyReader body(request.body());
   Delivery delivery;
   Response response = Handle(head, body, bucket, delivery);
-  if (delivery.body) response.body() = ReadSlice(*delivery.body);
+  response.body() += ReadSlices(delivery.body);
   return response;
 }
 
@@ -765,10 +764,10 @@ Response ObjectStore::Handle(const RequestHead& request, BodyReader& body, std::
     }
   }();
 
-  if (fault != FaultAction::kNone && delivery.body) {
+  if (fault != FaultAction::kNone && !delivery.body.empty()) {
     // A reshaped reply is made from the bytes themselves (faults are set on small objects).
-    response.body() = ReadSlice(*delivery.body);
-    delivery.body.reset();
+    response.body() = ReadSlices(delivery.body);
+    delivery.body.clear();
   }
   switch (fault) {
     case FaultAction::kNotXml:
@@ -815,7 +814,7 @@ void ObjectStore::SetClockSkew(std::chrono::seconds skew) {
 }
 
 std::filesystem::path ObjectStore::PathOfObject(std::string_view bucket, std::string_view key) const {
-  return impl_->files.DataPath(bucket, key);
+  return impl_->files.JoinedDataPath(bucket, key);
 }
 
 bool ObjectStore::HasObject(std::string_view bucket, std::string_view key) const {

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace devserver::oss {
 
@@ -76,9 +77,10 @@ struct FaultRule {
 // plain response cannot express).
 struct Delivery {
   FaultAction action = FaultAction::kNone;
-  // The reply body when it is (a range of) an object's file: the transport sends it after the
-  // response's header, which announces its length; the response itself has no body then.
-  std::optional<FileSlice> body;
+  // The reply body when it is (a range of) an object's files: the transport sends these slices
+  // in order after the response's header, which announces their length; the response itself
+  // has no body then.
+  std::vector<FileSlice> body;
 };
 
 class ObjectStore {
@@ -105,7 +107,8 @@ class ObjectStore {
   // The clock the Date check uses (tests move it to check the 15-minute window).
   void SetClockSkew(std::chrono::seconds skew);
 
-  // Inspection for tests.
+  // Inspection for tests. PathOfObject is the object's bytes as one file (a multipart object's
+  // parts are joined for it).
   std::filesystem::path PathOfObject(std::string_view bucket, std::string_view key) const;
   bool HasObject(std::string_view bucket, std::string_view key) const;
   int RequestCount(RequestKind kind) const;

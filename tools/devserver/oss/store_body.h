@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace devserver::oss {
 
@@ -86,7 +87,8 @@ struct FileSlice {
   uint64_t length = 0;
 };
 
-// Reads the slice whole into memory (replies a fault reshapes, and callers that want the bytes).
-std::string ReadSlice(const FileSlice& slice);
+// Reads the slices whole into memory, one after the other (replies a fault reshapes, and callers
+// that want the bytes).
+std::string ReadSlices(const std::vector<FileSlice>& slices);
 
 }  // namespace devserver::oss

@@ -176,10 +176,12 @@ ExchangeEnd ExchangeWithStore(ObjectStore& store, std::string_view bucket, HeadP
       asio::write(socket, asio::buffer(RenderReply(response, delivery.action)), error);
       break;
     default:
-      if (delivery.body) {
+      if (!delivery.body.empty()) {
         http::response_serializer<http::string_body> serializer(response);
         http::write_header(socket, serializer, error);
-        if (!error && !SendSlice(socket, *delivery.body)) return ExchangeEnd::kClose;
+        for (const FileSlice& slice : delivery.body) {
+          if (!error && !SendSlice(socket, slice)) return ExchangeEnd::kClose;
+        }
       } else {
         http::write(socket, response, error);
       }
