@@ -41,6 +41,8 @@ COwnSoft_TabPage::COwnSoft_TabPage(CDeskhive_FrameWnd* frame) : m_pFrame(frame) 
     CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*> products;
     CollectOwnSoftItems(m_opr, products);
     for (COwnSoft_SoftInfo* product : products) SetSoftRecord(product, product->m_record);
+    // The recommendations asked for before named no category of the user's products.
+    RequestRecommendSoft();
     auto* download = m_pFrame ? dynamic_cast<CSoftDownLoad_TabPage*>(m_pFrame->GetPage(kSoftDownLoadTab)) : nullptr;
     if (download) download->ReloadCatalogue();
   });
@@ -90,15 +92,20 @@ void COwnSoft_TabPage::LoadPage() {
 }
 
 void COwnSoft_TabPage::RefreshPage() {
-  CInterface2Net* net = CInterface2Net::GetInstance();
+  if (!RequestRecommendSoft()) return;
   CRequestManager* requests = Requests();
-  if (!net || !requests) return;
-  CString body, url;
-  if (!net->BuildRecommendSoftRequest(body, url)) return;
-  requests->AddCommunInfo(0, 0, CString(), url, body, this, 0);
-  requests->SubmitRequest(this);
   requests->AddCommunInfo(0, kUpdateConfigSubCode, CString(), GetUpdateConfigUrl(), CString(), this, 1);
   requests->SubmitRequest(this);
+}
+
+bool COwnSoft_TabPage::RequestRecommendSoft() {
+  CInterface2Net* net = CInterface2Net::GetInstance();
+  CRequestManager* requests = Requests();
+  CString body, url;
+  if (!net || !requests || !net->BuildRecommendSoftRequest(body, url)) return false;
+  requests->AddCommunInfo(0, 0, CString(), url, body, this, 0);
+  requests->SubmitRequest(this);
+  return true;
 }
 
 void COwnSoft_TabPage::OnServerResponse(CRequestInfo* info) {

@@ -114,6 +114,9 @@ class COwnSoft_TabPage : public CTabPageBase {
   CRequestManager* Requests() const;
   DuiLib::CPaintManagerUI* Manager() const;
   void SendUsageReport();
+  // Queues "getrecommendSoft" for the categories of the desktop's products; false when it
+  // cannot be built (no server, no queue).
+  bool RequestRecommendSoft();
   COwnSoft_ItemBase* ItemAtMenuPoint();
 
   CDeskhive_FrameWnd* m_pFrame;

@@ -1,7 +1,8 @@
 // The download tab inside the main frame, with the own-software page and the frame's request
 // queue against the local maker server: a first start fills the open tab once the catalogue's
-// answers are in (the desktop's products get their icons then too), and a product on the
-// desktop at the listed version offers "重新下载".
+// answers are in (the desktop's products get their icons then, and the recommendations are
+// asked for the products' category), and a product on the desktop at the listed version offers
+// "重新下载".
 
 #include <chrono>
 #include <thread>
@@ -63,12 +64,17 @@ class DownloadTabInFrame : public ::testing::Test {
     ASSERT_NE(ownSoft_, nullptr);
     ASSERT_NE(tab_, nullptr);
   }
-  // The desktop from SoftIndex.xml, as the own-software page loads it.
-  void LoadDesktop() {
-    auto* desktop = dynamic_cast<DuiLib::CContainerUI*>(
-        frame_->GetPaintManager().FindSubControlByName(ownSoft_, L"OwnSoftPage_OwnSoftLayout"));
-    ASSERT_NE(desktop, nullptr);
-    ASSERT_EQ(ownSoft_->GetPageOpr().Init(desktop), 1);
+  // What the start-up does once the frame stands: the catalogue from its cache files (its
+  // requests on the frame's queue), then the own-software page.
+  void Start() {
+    ShellPeers().loadSoftCategoryListFile();
+    ownSoft_->LoadPage();
+  }
+  std::vector<std::string> RecommendedFor() {
+    std::vector<std::string> softIds;
+    for (const auto& r : server_->RequestsOfType("getrecommendSoft"))
+      softIds.push_back(r.json["data"]["softids"].asString());
+    return softIds;
   }
   // The user clicks the tab's option.
   void OpenDownloadTab() {
@@ -106,7 +112,7 @@ TEST_F(DownloadTabInFrame, AFirstStartFillsTheOpenTabAndAProductAtTheListedVersi
                              "\" IconPath=\"\" SoftType=\"1002\" SoftName=\"QXSheet\"/>"
                              "</Page></SoftIndex>");
   OpenFrame();
-  LoadDesktop();
+  Start();
   OpenDownloadTab();  // before any answer: an empty data folder gives an empty tab
   EXPECT_EQ(List()->GetCount(), 0);
   CArray<COwnSoft_SoftInfo*, COwnSoft_SoftInfo*> products;
@@ -114,7 +120,6 @@ TEST_F(DownloadTabInFrame, AFirstStartFillsTheOpenTabAndAProductAtTheListedVersi
   ASSERT_EQ(products.GetSize(), 2);
   EXPECT_EQ(U(products[0]->m_record.IconPath), "") << "no catalogue, no icon";
 
-  ShellPeers().loadSoftCategoryListFile();  // the start-up's catalogue, its requests on the frame's queue
   ASSERT_TRUE(PumpUntil([this] { return List()->GetCount() == 4; }, std::chrono::seconds(15)))
       << "the open tab shows the catalogue's rows";
   EXPECT_EQ(U(CString(tab_->FindPart(L"SoftCount")->GetText().GetString())), "4");
@@ -122,6 +127,9 @@ TEST_F(DownloadTabInFrame, AFirstStartFillsTheOpenTabAndAProductAtTheListedVersi
   EXPECT_EQ(ButtonText(1), "下 载") << "QXSheet is there at another version";
   EXPECT_EQ(ButtonText(2), "下 载");
   EXPECT_EQ(U(products[0]->m_record.IconPath), "qxwriter.png") << "the desktop's product got its catalogue icon";
+  // The recommendations are asked for again, now for the category of the desktop's products.
+  ASSERT_TRUE(PumpUntil([this] { return RecommendedFor().size() == 2; }, std::chrono::seconds(15)));
+  EXPECT_EQ(RecommendedFor(), (std::vector<std::string>{"999", "101"}));
 }
 
 }  // namespace
