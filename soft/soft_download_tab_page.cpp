@@ -238,8 +238,23 @@ void CSoftDownLoad_TabPage::ReloadCatalogue() {
   std::optional<int> firstId, secondId;
   if (m_pCurFirst) firstId = m_pCurFirst->m_nId;
   if (m_pCurSecond) secondId = m_pCurSecond->m_nId;
+  // The selected row, known by its software.
+  auto* list = dynamic_cast<CListUI*>(FindPart(L"SoftDownLoadlist"));
+  const CControlUI* selectedRow = list && list->GetCurSel() >= 0 ? list->GetItemAt(list->GetCurSel()) : nullptr;
+  const CDownLoadSoftNode* selected = nullptr;
+  for (int i = 0; selectedRow && m_pCurSecond && i < m_pCurSecond->m_arrItems.GetSize(); ++i)
+    if (m_pCurSecond->m_arrItems[i]->m_pRow == selectedRow) selected = m_pCurSecond->m_arrItems[i];
+  const int selectedId = selected ? selected->m_nId : 0;
+  const CString selectedUrl = selected ? selected->m_strUrl : CString();
   ClearCatalogue();
   BuildCatalogue(firstId, secondId);
+  if (!selected || !list || !m_pCurSecond || m_pCurSecond->m_nId != *secondId) return;
+  for (int i = 0; i < m_pCurSecond->m_arrItems.GetSize(); ++i) {
+    const CDownLoadSoftNode* item = m_pCurSecond->m_arrItems[i];
+    if (item->m_nId != selectedId || item->m_strUrl != selectedUrl || !item->m_pRow) continue;
+    list->SelectItem(list->GetItemIndex(item->m_pRow));
+    break;
+  }
 }
 
 void CSoftDownLoad_TabPage::AdoptCarriedItems(CSecondDownLoadPage& page) {

@@ -175,12 +175,14 @@ TEST_F(CatalogueRefresh, TheSelectionAndARunningDownloadSurviveTheRebuild) {
   CDownLoadSoftNode* item = tab_->m_pCurSecond->m_arrItems[0];
   window_->pm.SendNotify(RowPart(0, L"0,2,0"), DUI_MSGTYPE_CLICK);
   ASSERT_TRUE(PumpUntil([&] { return RowPart(0, L"0,1,1,1")->IsVisible(); })) << "the download runs";
+  List()->SelectItem(1);
 
   Answer();
   EXPECT_EQ(rebuilds_, 1);
   ASSERT_NE(tab_->m_pCurSecond, nullptr);
   EXPECT_EQ(tab_->m_pCurSecond->m_nId, 102) << "the selected tab stays selected";
   EXPECT_TRUE(CSoftDownLoad_TabPage::OptionOf(tab_->m_pCurSecond->m_pTabButton)->IsSelected());
+  EXPECT_EQ(List()->GetCurSel(), 1) << "the selected row stays selected";
   EXPECT_EQ(tab_->m_pCurSecond->m_arrItems[0], item) << "the downloading item lives on";
   EXPECT_EQ(Text(RowPart(0, L"0,2,0")), "下载中");
   EXPECT_TRUE(RowPart(0, L"0,1,1,1")->IsVisible());
