@@ -1,7 +1,10 @@
 // Building and first painting of a skin of 500 controls, and painting it again, against a plain
 // Qt widget tree of the same shape, in the same run (QT_QPA_PLATFORM=offscreen unless a display
 // is chosen). The skin's cost over Qt's is the ratio of the matching pairs. The teardown of a skin of
-// 500 and of 5,000 controls shows whether destroying a window stays linear in its controls.
+// 500 and of 5,000 controls shows whether destroying a window stays linear in its controls;
+// BM_SkinTeardownGrowth measures both sizes in alternating rounds and prints the growth factor
+// (median time for 5,000 controls over median time for 500; linear is 10), and the same for a
+// Qt widget tree of the same shape.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,9 +17,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "duilib/UIlib.h"
 #include "gui/gui.h"
@@ -89,13 +95,14 @@ std::unique_ptr<BenchWindow> BuildAndPaintSkin(HWND* hwnd) {
   return window;
 }
 
-std::unique_ptr<QWidget> BuildAndPaintQt() {
+// The Qt tree of the skin's shape, not yet shown.
+std::unique_ptr<QWidget> BuildQt(int rows) {
   auto root = std::make_unique<QWidget>();
   root->setStyleSheet(QString());
   auto* column = new QVBoxLayout(root.get());
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < rows; ++r) {
     QString n = QString::number(r);
     auto* row = new QWidget;
     row->setFixedHeight(kRowHeight);
@@ -120,6 +127,11 @@ std::unique_ptr<QWidget> BuildAndPaintQt() {
     line->addWidget(new QPushButton(QStringLiteral("更多")));
     column->addWidget(row);
   }
+  return root;
+}
+
+std::unique_ptr<QWidget> BuildAndPaintQt() {
+  auto root = BuildQt(kRows);
   root->resize(kWidth, kHeight);
   root->show();
   root->layout()->activate();
@@ -179,11 +191,76 @@ void BM_SkinTeardown(benchmark::State& state) {
   }
 }
 
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Mean time in milliseconds to destroy one of `windows` freshly built skin windows.
+double SkinTeardownMs(const std::wstring& skin, int windows) {
+  double total = 0;
+  for (int i = 0; i < windows; ++i) {
+    auto manager = std::make_unique<CPaintManagerUI>();
+    {
+      CDialogBuilder builder;
+      manager->AttachDialog(builder.Create(skin.c_str(), nullptr, nullptr, manager.get()));
+    }
+    auto start = Clock::now();
+    manager.reset();
+    total += MsSince(start);
+  }
+  return total / windows;
+}
+
+// The same for a freshly built Qt tree of `rows` rows.
+double QtTeardownMs(int rows, int trees) {
+  double total = 0;
+  for (int i = 0; i < trees; ++i) {
+    auto root = BuildQt(rows);
+    auto start = Clock::now();
+    root.reset();
+    total += MsSince(start);
+  }
+  return total / trees;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// 500 and 5,000 controls in alternating rounds, so a busy machine slows both alike; the Qt tree
+// of the same shape is measured alongside, as the growth a plain widget library shows on the same
+// machine once the larger tree no longer fits the nearer caches.
+void BM_SkinTeardownGrowth(benchmark::State& state) {
+  constexpr int kRounds = 15;
+  const std::wstring small = MakeSkin(50), large = MakeSkin(500);
+  for (auto _ : state) {
+    std::vector<double> skinSmall, skinLarge, qtSmall, qtLarge;
+    for (int round = 0; round < kRounds; ++round) {
+      skinSmall.push_back(SkinTeardownMs(small, 20));
+      skinLarge.push_back(SkinTeardownMs(large, 2));
+      qtSmall.push_back(QtTeardownMs(50, 20));
+      qtLarge.push_back(QtTeardownMs(500, 2));
+    }
+    double s = Median(skinSmall), l = Median(skinLarge), qs = Median(qtSmall), ql = Median(qtLarge);
+    state.SetIterationTime((s + l) / 1000.0);
+    state.counters["ms_500"] = s;
+    state.counters["ms_5000"] = l;
+    state.counters["growth_10x"] = l / s;
+    state.counters["qt_ms_500"] = qs;
+    state.counters["qt_ms_5000"] = ql;
+    state.counters["qt_growth_10x"] = ql / qs;
+  }
+}
+
 BENCHMARK(BM_SkinBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtBuildAndFirstPaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SkinTeardown)->Arg(50)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SkinTeardownGrowth)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

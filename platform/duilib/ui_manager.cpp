@@ -121,9 +121,11 @@ CPaintManagerUI::CPaintManagerUI() {
 }
 
 CPaintManagerUI::~CPaintManagerUI() {
-  RemoveAllTimers();
   auto& all = Managers();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  // Every control goes with the manager, so its references to them are dropped at once and no
+  // control has to be searched for in the lists as it is deleted.
+  ForgetAllControls();
   CControlUI* root = m_pRoot;
   m_pRoot = nullptr;
   delete root;
@@ -219,6 +221,15 @@ bool CPaintManagerUI::InitControls(CControlUI* control, CControlUI* parent) {
   if (!control) return false;
   control->SetManager(this, parent ? parent : control->GetParent(), true);
   return true;
+}
+
+void CPaintManagerUI::ForgetAllControls() {
+  m_pEventKey = m_pEventHover = m_pEventClick = m_pFocus = nullptr;
+  RemoveAllTimers();
+  m_postPaint.clear();
+  m_optionGroups.clear();
+  m_optionGroupsOf.clear();
+  m_asyncNotify.clear();
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
@@ -384,12 +395,12 @@ bool CPaintManagerUI::AddOptionGroup(LPCTSTR group, CControlUI* control) {
 }
 
 std::vector<CControlUI*>* CPaintManagerUI::GetOptionGroup(LPCTSTR group) {
-  auto it = m_optionGroups.find(group ? group : L"");
+  auto it = m_optionGroups.find(std::wstring_view(group ? group : L""));
   return it == m_optionGroups.end() ? nullptr : &it->second;
 }
 
 void CPaintManagerUI::RemoveOptionGroup(LPCTSTR group, CControlUI* control) {
-  auto it = m_optionGroups.find(group ? group : L"");
+  auto it = m_optionGroups.find(std::wstring_view(group ? group : L""));
   if (it == m_optionGroups.end()) return;
   auto& v = it->second;
   v.erase(std::remove(v.begin(), v.end(), control), v.end());

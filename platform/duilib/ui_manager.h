@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <memory>
 #include <vector>
@@ -162,6 +163,7 @@ class CPaintManagerUI {
   void DispatchPending();
   void SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam = 0, LPARAM lParam = 0, wchar_t key = 0);
   void SetHover(CControlUI* control, POINT pt);
+  void ForgetAllControls();  // drops every reference to a control, before the whole tree goes
 
   HWND m_hWndPaint = nullptr;
   HDC m_hDcPaint = nullptr;
@@ -194,7 +196,7 @@ class CPaintManagerUI {
   std::vector<CControlUI*> m_delayedCleanup;
   std::vector<TNotifyUI> m_asyncNotify;
   std::vector<TimerInfo> m_timers;
-  std::map<std::wstring, std::vector<CControlUI*>> m_optionGroups;
+  std::map<std::wstring, std::vector<CControlUI*>, std::less<>> m_optionGroups;
   std::unordered_map<CControlUI*, std::vector<std::wstring>> m_optionGroupsOf;  // the groups each member joined
   std::map<std::wstring, TImageInfo> m_images;
   std::vector<TFontInfo> m_fonts;

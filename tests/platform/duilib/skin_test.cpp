@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,45 @@ TEST(Skin, ADestroyedOptionLeavesOnlyItsOwnGroup) {
   EXPECT_TRUE(static_cast<COptionUI*>(b)->IsSelected());
   ASSERT_TRUE(row->Remove(c));
   EXPECT_TRUE(w.pm.GetOptionGroup(L"other")->empty());
+  DestroyWindow(hwnd);
+}
+
+namespace {
+// A control that asks its manager about groups and timers while it is being deleted.
+struct ProbeUI : CControlUI {
+  ~ProbeUI() override {
+    if (!GetManager()) return;
+    if (auto* group = GetManager()->GetOptionGroup(L"tabs"))
+      for (CControlUI* member : *group) member->GetName();
+    GetManager()->KillTimer(this);
+  }
+};
+struct ProbeCallback : IDialogBuilderCallback {
+  CControlUI* CreateControl(LPCTSTR tag) override { return CDuiString(tag) == L"Probe" ? new ProbeUI : nullptr; }
+};
+}  // namespace
+
+TEST(Skin, AManagerGoesWithTheFocusTimersGroupsAndQueuedNotificationsOfItsControls) {
+  SkinWindow host(LR"(<Window size="300,100"><Control /></Window>)");
+  HWND hwnd = host.Create(nullptr, L"t", WS_POPUP | WS_VISIBLE, 0, 0, 0, 300, 100);
+  ProbeCallback callback;
+  auto pm = std::make_unique<CPaintManagerUI>();
+  pm->Init(hwnd);
+  CDialogBuilder builder;
+  pm->AttachDialog(
+      builder.Create(LR"(<Window size="300,100"><HorizontalLayout>
+      <Option name="a" group="tabs" width="50" /><Probe name="probe" width="50" />
+      <Option name="b" group="tabs" width="50" /><Edit name="edit" width="100" />
+    </HorizontalLayout></Window>)",
+                     nullptr, &callback, pm.get()));
+  pm->ReSize_AllControl();
+  CControlUI* probe = pm->FindControl(L"probe");
+  pm->SetFocus(pm->FindControl(L"edit"));
+  ASSERT_TRUE(pm->SetTimer(probe, 7, 10));
+  pm->AddPostPaint(probe);
+  pm->SendNotify(pm->FindControl(L"b"), L"later", 0, 0, true);
+  pm.reset();  // the window stays; the manager and every control of it go
+  Pump();
   DestroyWindow(hwnd);
 }
 
