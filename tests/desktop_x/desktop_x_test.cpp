@@ -395,10 +395,10 @@ TEST_F(DesktopInX, TheCloseButtonEndsTheProgramWhileTheServerTricklesItsReplies)
   X("mousemove " + std::to_string(main.x + 853) + " " + std::to_string(main.y + 14) + " click 1");
   const bool ended = program_->WaitExit(10000);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - clicked).count();
+  ASSERT_TRUE(ended) << "the program still ran " << took << " ms after the close click";
   std::printf("the program ended %lld ms after the close click\n", static_cast<long long>(took));
   RecordProperty("close_ms", std::to_string(took));
-  EXPECT_TRUE(ended) << "the program still ran " << took << " ms after the close click";
-  program_.reset();  // ends it when it still runs
+  program_.reset();
   EXPECT_TRUE(RunningCopyLockIsFree()) << "the running-copy lock was left held";
 }
 
