@@ -16,6 +16,7 @@ class InstallerWatch : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("QX_REGISTRY_DIR", registry_.path().c_str(), 1);
+    CRegWatchHook::DeleteInstance();  // a watch of its own, whatever an earlier test left
     watch_ = CRegWatchHook::GetInstance();
     watch_->onPeriodEnd = [this](const CUninstallMap& added) {
       std::vector<std::string> names;
