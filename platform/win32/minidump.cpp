@@ -1,6 +1,7 @@
 #include "win32/minidump.h"
 
 #include <dirent.h>
+#include <elf.h>
 #include <signal.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
@@ -79,6 +80,7 @@ struct Module {
   ULONGLONG base = 0;
   ULONGLONG size = 0;
   std::string path;
+  std::string buildId;  // the ELF image's GNU build id, empty for other files and images without one
 };
 
 std::vector<Module> ModulesOf(const std::vector<Mapping>& mappings) {
@@ -88,7 +90,7 @@ std::vector<Module> ModulesOf(const std::vector<Mapping>& mappings) {
     auto known = std::find_if(modules.begin(), modules.end(), [&](const Module& mod) { return mod.path == m.path; });
     if (known == modules.end()) {
       if (m.offset != 0) continue;  // a data file mapped from its middle is no loaded module
-      modules.push_back({m.start, m.end - m.start, m.path});
+      modules.push_back({m.start, m.end - m.start, m.path, {}});
     } else if (m.end > known->base) {
       known->size = std::max(known->size, m.end - known->base);
     }
@@ -102,6 +104,54 @@ size_t ReadOwnMemory(ULONGLONG address, char* out, size_t size) {
   iovec remote{reinterpret_cast<void*>(static_cast<uintptr_t>(address)), size};
   ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
   return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+template <typename T>
+bool ReadOwnStruct(ULONGLONG address, T& out) {
+  return ReadOwnMemory(address, reinterpret_cast<char*>(&out), sizeof(out)) == sizeof(out);
+}
+
+// The GNU build id in the notes of one PT_NOTE segment, or empty.
+std::string BuildIdInNotes(const std::string& notes) {
+  size_t at = 0;
+  while (at + sizeof(Elf64_Nhdr) <= notes.size()) {
+    Elf64_Nhdr header;
+    std::memcpy(&header, notes.data() + at, sizeof(header));
+    size_t name = at + sizeof(header);
+    size_t desc = name + ((static_cast<size_t>(header.n_namesz) + 3) & ~size_t{3});
+    size_t next = desc + ((static_cast<size_t>(header.n_descsz) + 3) & ~size_t{3});
+    if (next > notes.size() || next <= at) break;
+    if (header.n_type == NT_GNU_BUILD_ID && header.n_namesz == 4 && std::memcmp(notes.data() + name, "GNU", 4) == 0)
+      return notes.substr(desc, header.n_descsz);
+    at = next;
+  }
+  return {};
+}
+
+// The GNU build id of the ELF image whose first page is mapped at `base`, read from the process's
+// own memory (its program headers and notes lie in its loaded segments). Empty for anything else.
+std::string BuildIdOfImageAt(ULONGLONG base) {
+  constexpr Elf64_Half kMostHeaders = 128;
+  constexpr Elf64_Xword kMostNoteBytes = 64 * 1024;
+  Elf64_Ehdr elf;
+  if (!ReadOwnStruct(base, elf) || std::memcmp(elf.e_ident, ELFMAG, SELFMAG) != 0 ||
+      elf.e_ident[EI_CLASS] != ELFCLASS64 || elf.e_phentsize != sizeof(Elf64_Phdr) || elf.e_phnum > kMostHeaders)
+    return {};
+  std::vector<Elf64_Phdr> headers(elf.e_phnum);
+  for (Elf64_Half i = 0; i < elf.e_phnum; ++i)
+    if (!ReadOwnStruct(base + elf.e_phoff + i * sizeof(Elf64_Phdr), headers[i])) return {};
+  // Segment addresses are relative to the image's first loadable segment, which starts at `base`.
+  auto first = std::find_if(headers.begin(), headers.end(), [](const Elf64_Phdr& h) { return h.p_type == PT_LOAD; });
+  if (first == headers.end()) return {};
+  const ULONGLONG bias = base - (first->p_vaddr & ~static_cast<Elf64_Addr>(sysconf(_SC_PAGESIZE) - 1));
+  for (const Elf64_Phdr& h : headers) {
+    if (h.p_type != PT_NOTE || h.p_memsz > kMostNoteBytes) continue;
+    std::string notes(h.p_memsz, '\0');
+    if (ReadOwnMemory(bias + h.p_vaddr, notes.data(), notes.size()) != notes.size()) continue;
+    std::string id = BuildIdInNotes(notes);
+    if (!id.empty()) return id;
+  }
+  return {};
 }
 
 // ---- Stopping other threads for a moment to read their registers ----
@@ -301,10 +351,27 @@ Location PutContext(DumpBuilder& out, const CONTEXT& context) {
   return {static_cast<DWORD>(sizeof(context)), at};
 }
 
+// A module's CodeView record: for an ELF image its build id behind the signature 0x4270454C
+// ("BpEL"), the form Linux minidump readers match against the image's debug files.
+constexpr DWORD kElfBuildIdSignature = 0x4270454C;
+
+Location PutBuildIdRecord(DumpBuilder& out, const std::string& buildId) {
+  if (buildId.empty()) return {};
+  out.Align4();
+  DWORD at = out.Position();
+  out.Put<DWORD>(kElfBuildIdSignature);
+  out.PutBytes(buildId.data(), buildId.size());
+  return {out.Position() - at, at};
+}
+
 void PutModuleList(DumpBuilder& out, const std::vector<Module>& modules,
                    std::vector<std::pair<DWORD, Location>>& streams) {
   std::vector<DWORD> names;
-  for (const Module& m : modules) names.push_back(out.PutString(m.path));
+  std::vector<Location> codeViews;
+  for (const Module& m : modules) {
+    names.push_back(out.PutString(m.path));
+    codeViews.push_back(PutBuildIdRecord(out, m.buildId));
+  }
   out.Align4();
   DWORD at = out.Position();
   out.Put<DWORD>(static_cast<DWORD>(modules.size()));
@@ -314,8 +381,10 @@ void PutModuleList(DumpBuilder& out, const std::vector<Module>& modules,
     out.Put<DWORD>(0);  // checksum
     out.Put<DWORD>(0);  // time stamp
     out.Put<DWORD>(names[i]);
-    out.PutZeros(52);     // VS_FIXEDFILEINFO
-    out.PutZeros(8 + 8);  // CodeView and misc records: none
+    out.PutZeros(52);  // VS_FIXEDFILEINFO
+    out.Put<DWORD>(codeViews[i].size);
+    out.Put<DWORD>(codeViews[i].rva);
+    out.PutZeros(8);      // misc record: none
     out.PutZeros(8 + 8);  // reserved
   }
   streams.push_back({kModuleListStream, {out.Position() - at, at}});
@@ -390,7 +459,8 @@ BOOL MiniDumpWriteDump(HANDLE process, DWORD processId, HANDLE file, MINIDUMP_TY
   const pid_t self = CurrentThreadId();
   const std::string mapsText = ReadWholeFile("/proc/self/maps");
   const std::vector<Mapping> mappings = ParseMaps(mapsText);
-  const std::vector<Module> modules = ModulesOf(mappings);
+  std::vector<Module> modules = ModulesOf(mappings);
+  for (Module& m : modules) m.buildId = BuildIdOfImageAt(m.base);
   std::vector<ThreadState> threads;
   for (pid_t id : ListThreads()) {
     ThreadState t;

@@ -2,8 +2,9 @@
 // Structured exceptions and the minidump writer. A fault is described as on 64-bit Windows: an
 // EXCEPTION_RECORD with a Windows exception code and a CONTEXT in the AMD64 layout. The dump is
 // a Windows-format minidump ("MDMP") that minidump readers open: the system information, every
-// thread of the process with its registers and stack memory, the loaded modules, the exception
-// and the process's memory map (the Linux maps text under the stream type readers know for it).
+// thread of the process with its registers and stack memory, the loaded modules (each ELF image
+// with its build id), the exception and the process's memory map (the Linux maps text under the
+// stream type readers know for it).
 
 #include <cstddef>
 

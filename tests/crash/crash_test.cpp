@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -126,6 +127,21 @@ size_t Occurrences(const std::string& text, const std::string& piece) {
   size_t count = 0;
   for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++count;
   return count;
+}
+
+std::string UpperHex(std::string hex) {
+  for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+// The path of the first file this process has mapped whose path contains `piece`.
+std::string LoadedFileNamed(const std::string& piece) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    size_t path = line.find('/');
+    if (path != std::string::npos && line.find(piece, path) != std::string::npos) return line.substr(path);
+  }
+  return {};
 }
 
 const std::regex kCrashName(R"(\d{4}-\d{2}-\d{2}-\d{2}-\d{2}-\d{2}-\d{2,3}-\d{2}\.(dmp|txt|png))");
@@ -244,6 +260,19 @@ TEST_F(CrashTest, AnOutsideReaderFindsTheFaultingThreadAndTheExceptionAddress) {
   EXPECT_EQ(Occurrences(threads, "Start of Memory Range:"), 2u);
   EXPECT_EQ(Occurrences(threads, "Content:         ''"), 0u) << "no thread without stack memory";
   EXPECT_NE(yaml.find("test_crash"), std::string::npos) << "the module list names the program";
+  // The program and the C library carry their build ids as readelf reads them from the files.
+  for (const std::string& file : {fs::read_symlink("/proc/self/exe").string(), LoadedFileNamed("/libc.so")}) {
+    SCOPED_TRACE(file);
+    std::string notes = qxtest::CommandOutput("readelf -n '" + file + "' 2>&1");
+    ASSERT_TRUE(std::regex_search(notes, m, std::regex(R"(Build ID: ([0-9a-f]+))"))) << notes;
+    std::string expected = "4C457042" + UpperHex(m[1].str());  // the signature 0x4270454C, then the id
+    size_t module = yaml.find("Module Name:     '" + file + "'");
+    ASSERT_NE(module, std::string::npos);
+    std::istringstream fields(yaml.substr(yaml.find("CodeView Record:", module)));
+    std::string label, record;
+    fields >> label >> label >> record;
+    EXPECT_EQ(record, expected);
+  }
   if (HasFailure()) std::ofstream(fs::path(QX_BINARY_DIR) / "crash_test_dump.yaml") << yaml;
 }
 
