@@ -1,6 +1,8 @@
 // The cloud files page against the local server and object store: a 256 MiB upload and download
 // through the page's worker next to curl moving the same bytes in the same run, and listing a
-// folder of 100, 1,000 and 10,000 objects into tiles (cost per tile).
+// folder of 100, 1,000 and 10,000 objects into tiles next to curl fetching the same pages of 100
+// (the listing was timed alone before; now in rounds side by side with curl, whose ratio is
+// printed).
 //
 // The store's headers come first: its network library and the program's socket layer must not
 // meet in one declaration order.
@@ -9,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "cloud/oss_sdk.h"
 #include "core/download_registry.h"
@@ -220,7 +225,78 @@ void FillFolder(Fixture& f, int count) {
   PumpUntil([&] { return finished.load(); });
 }
 
-void BM_ListIntoTiles(benchmark::State& state) {
+// Percent-encodes all but the unreserved characters, as a query value.
+std::string QueryValue(const std::string& text) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+// The text between <tag> and </tag>, or empty.
+std::string Element(const std::string& xml, const std::string& tag) {
+  const auto start = xml.find("<" + tag + ">");
+  if (start == std::string::npos) return {};
+  const auto from = start + tag.size() + 2;
+  const auto end = xml.find("</" + tag + ">", from);
+  return end == std::string::npos ? std::string() : xml.substr(from, end - from);
+}
+
+// curl's side of a listing: the addresses of every page the page's listing asks for (the user's
+// folder, 100 keys a page, each from the marker before) and one signature that fits them all.
+struct CurlListing {
+  std::vector<std::string> urls;
+  std::string headers;
+
+  CurlListing(Fixture& f) {
+    const std::string date = devserver::oss::HttpDateNow();
+    const std::string signature =
+        devserver::oss::SignV1(f.account.keySecret, "GET\n\n\n" + date + "\n/" + f.account.bucket + "/");
+    headers =
+        f.Resolve() + "-H 'Date: " + date + "' -H 'Authorization: OSS " + f.account.keyId + ":" + signature + "' ";
+    const std::string base = "http://" + f.BucketHost() + ":" + f.port +
+                             "/?max-keys=100&prefix=" + QueryValue(f.account.directory + "/") + "&delimiter=%2F";
+    std::string marker;
+    for (;;) {  // outside the measured time: one curl per page, to learn the markers
+      urls.push_back(marker.empty() ? base : base + "&marker=" + QueryValue(marker));
+      FILE* pipe = popen(("curl -s -f" + headers + "'" + urls.back() + "'").c_str(), "r");
+      std::string page;
+      char buffer[65536];
+      for (size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) page.append(buffer, n);
+      if (pipe) pclose(pipe);
+      const std::string next = Element(page, "NextMarker");
+      if (Element(page, "IsTruncated") != "true" || next.empty() || next == marker) break;
+      marker = next;
+    }
+  }
+
+  // One curl process fetching every page in turn; seconds, or a negative value on failure.
+  double Fetch(const fs::path& config) const {
+    {
+      std::ofstream out(config);
+      for (const std::string& url : urls) out << "url = \"" << url << "\"\noutput = \"/dev/null\"\n";
+    }
+    auto started = std::chrono::steady_clock::now();
+    const int rc = Run("curl -s -f" + headers + "-K '" + config.string() + "'");
+    return rc == 0 ? Seconds(started) : -1;
+  }
+};
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Rounds of the page's listing into tiles and of curl fetching the same pages, side by side.
+void BM_ListIntoTilesAgainstCurl(benchmark::State& state) {
   Fixture& f = Shared();
   const int wanted = static_cast<int>(state.range(0));
   static int stored = 0;
@@ -228,17 +304,27 @@ void BM_ListIntoTiles(benchmark::State& state) {
     FillFolder(f, wanted);
     stored = wanted;
   }
+  const CurlListing curl(f);
+  std::vector<double> ours, theirs, ratio;
   for (auto _ : state) {
     auto started = std::chrono::steady_clock::now();
     f.page->Worker()->RefreshList();
     // The listing ends with its tiles built; the folder also holds the two large files.
-    if (!PumpUntil([&] { return f.page->TileCount() >= wanted; })) state.SkipWithError("listing did not end");
-    double seconds = Seconds(started);
+    if (!PumpUntil([&] { return f.page->TileCount() >= wanted; })) return state.SkipWithError("listing did not end");
+    const double seconds = Seconds(started);
     state.SetIterationTime(seconds);
-    state.counters["us/tile"] = seconds * 1e6 / f.page->TileCount();
     state.counters["tiles"] = f.page->TileCount();
     f.page->FileLayout()->RemoveAll();  // the next listing starts from an empty layout
+    const double curlSeconds = curl.Fetch(f.root / "pages.curl");
+    if (curlSeconds < 0) return state.SkipWithError("curl listing failed");
+    ours.push_back(seconds * 1e3);
+    theirs.push_back(curlSeconds * 1e3);
+    ratio.push_back(seconds / curlSeconds);
   }
+  state.counters["ours_ms"] = Median(ours);
+  state.counters["curl_ms"] = Median(theirs);
+  state.counters["pages"] = static_cast<double>(curl.urls.size());
+  state.counters["ratio"] = Median(ratio);  // goal: at most 1.2
 }
 
 }  // namespace
@@ -247,12 +333,12 @@ BENCHMARK(BM_PageUpload256MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::
 BENCHMARK(BM_CurlPut256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDownload256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlGet256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListIntoTiles)
+BENCHMARK(BM_ListIntoTilesAgainstCurl)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(10000)
     ->UseManualTime()
-    ->Iterations(2)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
