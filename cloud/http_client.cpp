@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 namespace asio = boost::asio;
 namespace ssl = boost::asio::ssl;
@@ -34,6 +36,16 @@ std::string AddressToResolve(const std::string& host) {
       host == "localhost" ||
       (host.size() > kSuffix.size() && host.compare(host.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0);
   return loopbackName ? std::string("127.0.0.1") : host;
+}
+
+// The endpoint of an address literal and a numeric port; nothing when either needs the resolver.
+std::optional<tcp::endpoint> LiteralEndpoint(const std::string& address, const std::string& port) {
+  error_code notLiteral;
+  const auto ip = asio::ip::make_address(address, notLiteral);
+  unsigned short number = 0;
+  const auto [end, failed] = std::from_chars(port.data(), port.data() + port.size(), number);
+  if (notLiteral || failed != std::errc() || end != port.data() + port.size() || port.empty()) return std::nullopt;
+  return tcp::endpoint(ip, number);
 }
 
 }  // namespace
@@ -86,6 +98,10 @@ void CHttpClient::Start(int secure, const std::string& host, const std::string& 
       self->fileLeft_ = self->fileBody_->length;
     }
     self->ArmDeadline();
+    if (auto literal = LiteralEndpoint(AddressToResolve(self->host_), self->port_)) {
+      // An address needs no look-up (and no hop to the resolver's thread).
+      return self->OnResolve({}, tcp::resolver::results_type::create(*literal, self->host_, self->port_));
+    }
     self->resolver_.async_resolve(
         AddressToResolve(self->host_), self->port_,
         self->OnStrand([self](const error_code& error, const tcp::resolver::results_type& results) {

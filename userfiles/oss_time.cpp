@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cwchar>
+#include <string>
 
 namespace {
 
@@ -53,6 +54,18 @@ bool Expect(const CString& text, int& at, wchar_t c) {
   return true;
 }
 
+// A number that is not negative, with leading zeros up to `width` digits.
+void AppendPadded(std::wstring& out, int64_t value, int width) {
+  wchar_t digits[24];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = count; i < width; ++i) out += L'0';
+  while (count > 0) out += digits[--count];
+}
+
 }  // namespace
 
 CString ConvertOssTime(const CString& ossTime) {
@@ -84,9 +97,19 @@ CString ConvertOssTime(const CString& ossTime) {
   int64_t y = 0;
   unsigned m = 0, d = 0;
   CivilFromDays(days, y, m, d);
-  CString result;
-  result.Format(L"%04lld-%02u-%02u %02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
-                static_cast<long long>(rest / 3600), static_cast<long long>(rest % 3600 / 60),
-                static_cast<long long>(rest % 60));
-  return result;
+  // "YYYY-MM-DD hh:mm:ss", written digit by digit: a listing converts one time per object.
+  std::wstring result;
+  result.reserve(19);
+  AppendPadded(result, y, 4);
+  result += L'-';
+  AppendPadded(result, m, 2);
+  result += L'-';
+  AppendPadded(result, d, 2);
+  result += L' ';
+  AppendPadded(result, rest / 3600, 2);
+  result += L':';
+  AppendPadded(result, rest % 3600 / 60, 2);
+  result += L':';
+  AppendPadded(result, rest % 60, 2);
+  return CString(result.c_str(), static_cast<int>(result.size()));
 }

@@ -1,6 +1,7 @@
 #include "userfiles/user_file_item.h"
 
 #include <cwchar>
+#include <optional>
 
 #include "duilib/ui_button_ex.h"
 #include "duilib/ui_progress.h"
@@ -14,11 +15,23 @@ constexpr wchar_t kTileSkin[] = L"OwnFile_SoftButton.xml";
 // The folder picture where the file-type icon goes (the button's "iconpos").
 constexpr wchar_t kFolderPicture[] = L"file='OwnSoft_Folder.png' dest='25,8,79,62'";
 constexpr wchar_t kSelectedPicture[] = L"Button_selected.png";
+
+// A listing makes thousands of tiles from one skin: the skin is read and parsed once for the
+// resource folder in use, and every tile is built from the parsed skin.
+CControlUI* BuildTileContent() {
+  thread_local CDialogBuilder builder;
+  thread_local std::optional<CDuiString> loadedFrom;  // the resource folder of the parsed skin
+  const CDuiString& folder = CPaintManagerUI::GetResourcePath();
+  if (loadedFrom && *loadedFrom == folder) return builder.Create(static_cast<IDialogBuilderCallback*>(nullptr));
+  CControlUI* content = builder.Create(kTileSkin, nullptr, nullptr, nullptr);
+  if (content) loadedFrom = folder;
+  else loadedFrom.reset();
+  return content;
+}
 }  // namespace
 
 CUserFile_ItemBase::CUserFile_ItemBase() {
-  CDialogBuilder builder;
-  m_pContent = builder.Create(kTileSkin, nullptr, nullptr, nullptr);
+  m_pContent = BuildTileContent();
   if (m_pContent) Add(m_pContent);
   SetMinHeight(kMinHeight);
   if (CButtonExUI* button = Button()) button->SetBkImage(kFolderPicture);
