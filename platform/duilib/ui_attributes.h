@@ -1,9 +1,23 @@
 #pragma once
 // Parsing of attribute values in the skin vocabulary.
 
+#include <cwchar>
+
 #include "duilib/ui_defs.h"
 
 namespace DuiLib {
+
+// An attribute's name or value as the SetAttribute chains compare it: in place, without a copy
+// at every level of the chain.
+class AttributeText {
+ public:
+  explicit AttributeText(LPCTSTR text) : m_text(text ? text : L"") {}
+  bool operator==(LPCTSTR other) const { return std::wcscmp(m_text, other) == 0; }
+  bool Contains(LPCTSTR part) const { return std::wcsstr(m_text, part) != nullptr; }
+
+ private:
+  LPCTSTR m_text;
+};
 
 // "l,t,r,b" (missing parts are 0)
 RECT ParseRect(LPCTSTR value);

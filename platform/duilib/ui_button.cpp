@@ -108,7 +108,7 @@ void CButtonUI::SetDisabledImage(LPCTSTR image) {
 }
 
 void CButtonUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"normalimage") SetNormalImage(value);
   else if (n == L"hotimage") SetHotImage(value);
   else if (n == L"hotforeimage") m_sHotForeImage = value;
@@ -224,7 +224,7 @@ void COptionUI::SetSelectedHotImage(LPCTSTR image) {
 SIZE COptionUI::EstimateSize(SIZE available) { return CButtonUI::EstimateSize(available); }
 
 void COptionUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"group") SetGroup(value);
   else if (n == L"selected") Selected(ParseBool(value), false);
   else if (n == L"selectedimage") SetSelectedImage(value);

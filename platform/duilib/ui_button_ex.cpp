@@ -43,7 +43,7 @@ void CButtonExUI::SetIconPos(RECT pos) {
 }
 
 void CButtonExUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"iconimage") SetIconImage(value);
   else if (n == L"iconpos") SetIconPos(ParseRect(value));
   else CButtonUI::SetAttribute(name, value);

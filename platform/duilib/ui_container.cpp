@@ -291,7 +291,7 @@ void CContainerUI::PaintScrollBar(HDC hDC) {
 }
 
 void CContainerUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"inset") SetInset(ParseRect(value));
   else if (n == L"childpadding") SetChildPadding(ParseInt(value));
   else if (n == L"mousechild") SetMouseChildEnabled(ParseBool(value));
@@ -319,9 +319,10 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
   if (flags & UIFIND_ME_FIRST) {
     if (CControlUI* me = CControlUI::FindControl(proc, data, flags)) return me;
   }
-  RECT content = ContentRect();
+  const bool hitTest = (flags & UIFIND_HITTEST) != 0;
+  const RECT content = hitTest ? ContentRect() : RECT{};  // only a hit test needs it
   auto visit = [&](CControlUI* c) -> CControlUI* {
-    if ((flags & UIFIND_HITTEST) && !c->IsFloat() && !PtInRect(&content, *static_cast<LPPOINT>(data))) return nullptr;
+    if (hitTest && !c->IsFloat() && !PtInRect(&content, *static_cast<LPPOINT>(data))) return nullptr;
     return c->FindControl(proc, data, flags);
   };
   if (flags & UIFIND_TOP_FIRST) {
@@ -482,7 +483,7 @@ void CTileLayoutUI::SetItemSize(SIZE size) {
 }
 
 void CTileLayoutUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"columns") SetColumns(ParseInt(value));
   else if (n == L"itemsize") SetItemSize(ParseSize(value));
   else CContainerUI::SetAttribute(name, value);

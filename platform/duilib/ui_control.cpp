@@ -220,7 +220,7 @@ void CControlUI::DoEvent(TEventUI& event) {
 }
 
 void CControlUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"pos") {
     RECT r = ParseRect(value);
     m_rcFloat = r;

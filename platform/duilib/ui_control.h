@@ -17,7 +17,7 @@ class CControlUI {
   CControlUI& operator=(const CControlUI&) = delete;
   virtual ~CControlUI();
 
-  virtual CDuiString GetName() const { return m_sName; }
+  virtual const CDuiString& GetName() const { return m_sName; }
   virtual void SetName(LPCTSTR name) { m_sName = name; }
   virtual LPCTSTR GetClass() const;
   virtual LPVOID GetInterface(LPCTSTR name);

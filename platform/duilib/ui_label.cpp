@@ -63,21 +63,21 @@ SIZE CLabelUI::EstimateSize(SIZE available) {
 }
 
 void CLabelUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
-  CDuiString v(value);
+  const AttributeText n(name);
+  const AttributeText v(value);
   if (n == L"align") {
     m_uTextStyle &= ~static_cast<UINT>(DT_LEFT | DT_CENTER | DT_RIGHT);
-    if (v.Find(L"left") >= 0) m_uTextStyle |= DT_LEFT;
-    if (v.Find(L"center") >= 0) m_uTextStyle |= DT_CENTER;
-    if (v.Find(L"right") >= 0) m_uTextStyle |= DT_RIGHT;
-    if (v.Find(L"top") >= 0) m_uTextStyle = (m_uTextStyle & ~static_cast<UINT>(DT_VCENTER | DT_BOTTOM)) | DT_TOP;
-    if (v.Find(L"vcenter") >= 0) m_uTextStyle = (m_uTextStyle & ~static_cast<UINT>(DT_BOTTOM)) | DT_VCENTER;
-    if (v.Find(L"bottom") >= 0) m_uTextStyle = (m_uTextStyle & ~static_cast<UINT>(DT_VCENTER)) | DT_BOTTOM;
+    if (v.Contains(L"left")) m_uTextStyle |= DT_LEFT;
+    if (v.Contains(L"center")) m_uTextStyle |= DT_CENTER;
+    if (v.Contains(L"right")) m_uTextStyle |= DT_RIGHT;
+    if (v.Contains(L"top")) m_uTextStyle = (m_uTextStyle & ~static_cast<UINT>(DT_VCENTER | DT_BOTTOM)) | DT_TOP;
+    if (v.Contains(L"vcenter")) m_uTextStyle = (m_uTextStyle & ~static_cast<UINT>(DT_BOTTOM)) | DT_VCENTER;
+    if (v.Contains(L"bottom")) m_uTextStyle = (m_uTextStyle & ~static_cast<UINT>(DT_VCENTER)) | DT_BOTTOM;
     Invalidate();
   } else if (n == L"valign") {
     m_uTextStyle &= ~static_cast<UINT>(DT_VCENTER | DT_BOTTOM);
-    if (v.Find(L"vcenter") >= 0 || v.Find(L"center") >= 0) m_uTextStyle |= DT_VCENTER;
-    else if (v.Find(L"bottom") >= 0) m_uTextStyle |= DT_BOTTOM;
+    if (v.Contains(L"vcenter") || v.Contains(L"center")) m_uTextStyle |= DT_VCENTER;
+    else if (v.Contains(L"bottom")) m_uTextStyle |= DT_BOTTOM;
     Invalidate();
   } else if (n == L"endellipsis") {
     if (ParseBool(value)) m_uTextStyle |= DT_END_ELLIPSIS;

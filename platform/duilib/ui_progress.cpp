@@ -54,7 +54,7 @@ void CProgressUI::SetValue(int value) {
 void CProgressUI::Clamp() { m_nValue = std::clamp(m_nValue, m_nMin, m_nMax); }
 
 void CProgressUI::SetAttribute(LPCTSTR name, LPCTSTR value) {
-  CDuiString n(name);
+  const AttributeText n(name);
   if (n == L"hor") SetHorizontal(ParseBool(value));
   else if (n == L"min") SetMinValue(ParseInt(value));
   else if (n == L"max") SetMaxValue(ParseInt(value));
