@@ -133,9 +133,26 @@ void CUserFile_TabPage::DropQueuedResults() {
 
 CPaintManagerUI* CUserFile_TabPage::Manager() const { return m_pOwner ? &m_pOwner->GetPaintManager() : GetManager(); }
 
-CControlUI* CUserFile_TabPage::Find(LPCTSTR name) const {
-  return const_cast<CUserFile_TabPage*>(this)->FindSubControl(name);
+namespace {
+
+// Depth first through the children of `root` for the control named `name`, passing over the
+// children of `skipped`.
+CControlUI* FindNamedOutside(const CContainerUI& root, LPCTSTR name, const CContainerUI* skipped) {
+  for (int i = 0; i < root.GetCount(); ++i) {
+    CControlUI* control = root.GetItemAt(i);
+    if (control->GetName() == name) return control;
+    auto* inner = dynamic_cast<CContainerUI*>(control);
+    if (inner && inner != skipped)
+      if (CControlUI* found = FindNamedOutside(*inner, name, skipped)) return found;
+  }
+  return nullptr;
 }
+
+}  // namespace
+
+// The page's own controls are never inside a tile: the search passes over the file layout, which
+// can hold thousands of tiles.
+CControlUI* CUserFile_TabPage::Find(LPCTSTR name) const { return FindNamedOutside(*this, name, m_pFileLayout); }
 
 void CUserFile_TabPage::LoadPage() {
   CInterface2Net* net = CInterface2Net::GetInstance();
