@@ -244,11 +244,12 @@ void CSoftDownLoad_TabPage::ReloadCatalogue() {
   const CDownLoadSoftNode* selected = nullptr;
   for (int i = 0; selectedRow && m_pCurSecond && i < m_pCurSecond->m_arrItems.GetSize(); ++i)
     if (m_pCurSecond->m_arrItems[i]->m_pRow == selectedRow) selected = m_pCurSecond->m_arrItems[i];
+  const bool hadSelection = selected != nullptr;
   const int selectedId = selected ? selected->m_nId : 0;
   const CString selectedUrl = selected ? selected->m_strUrl : CString();
-  ClearCatalogue();
+  ClearCatalogue();  // `selected` may be gone from here on
   BuildCatalogue(firstId, secondId);
-  if (!selected || !list || !m_pCurSecond || m_pCurSecond->m_nId != *secondId) return;
+  if (!hadSelection || !list || !m_pCurSecond || m_pCurSecond->m_nId != *secondId) return;
   for (int i = 0; i < m_pCurSecond->m_arrItems.GetSize(); ++i) {
     const CDownLoadSoftNode* item = m_pCurSecond->m_arrItems[i];
     if (item->m_nId != selectedId || item->m_strUrl != selectedUrl || !item->m_pRow) continue;

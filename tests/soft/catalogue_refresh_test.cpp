@@ -113,7 +113,10 @@ class CatalogueRefresh : public DesktopTest {
     for (int round = 0; round < 10; ++round) {
       while (queue_->ProcessNextRequest()) {
       }
-      Pump();
+      // Only the finished batches: the settle timer waits for the end, however long sending took.
+      MSG msg;
+      while (PeekMessageW(&msg, batches_.GetHWND(), WM_REQUEST_DONE, WM_REQUEST_DONE, PM_REMOVE))
+        DispatchMessageW(&msg);
       auto batches = std::move(batches_.batches);
       for (auto& batch : batches)
         if (batch->m_bSuccess) batch->m_pReceiver->OnServerResponse(batch.release());

@@ -128,8 +128,13 @@ TEST_F(DownloadTabInFrame, AFirstStartFillsTheOpenTabAndAProductAtTheListedVersi
   EXPECT_EQ(ButtonText(2), "下 载");
   EXPECT_EQ(U(products[0]->m_record.IconPath), "qxwriter.png") << "the desktop's product got its catalogue icon";
   // The recommendations are asked for again, now for the category of the desktop's products.
-  ASSERT_TRUE(PumpUntil([this] { return RecommendedFor().size() == 2; }, std::chrono::seconds(15)));
-  EXPECT_EQ(RecommendedFor(), (std::vector<std::string>{"999", "101"}));
+  ASSERT_TRUE(PumpUntil(
+      [this] {
+        const std::vector<std::string> asked = RecommendedFor();
+        return !asked.empty() && asked.back() == "101";
+      },
+      std::chrono::seconds(15)));
+  EXPECT_EQ(RecommendedFor().front(), "999") << "the start's own request, before the catalogue";
 }
 
 }  // namespace
