@@ -1,6 +1,8 @@
 // Download throughput of DownloadFileBySocket (1024-byte receive blocks) against curl, both
 // fetching a 1 GiB file from a private nginx on loopback, and the request queue's added latency
-// per request against a direct SendServerRequest. Run by hand; prints its figures.
+// per request against a direct SendServerRequest. Run by hand; prints its figures. The download
+// runs in side-by-side pairs (ours, then curl's, QX_BENCH_ROUNDS of them, 5 by default) and prints
+// the medians of the pairs and of their ratios; QX_BENCH_DIR=/dev/shm measures it on tmpfs.
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -111,8 +113,10 @@ int main(int argc, char** argv) {
   std::string url = "http://127.0.0.1:" + std::to_string(port) + "/big.bin";
   CString wideUrl(win32::Utf8ToWide(url).c_str());
 
-  double bestOurs = 1e9, bestCurl = 1e9;
-  for (int round = 0; round < (queueOnly ? 0 : 3); ++round) {
+  const char* roundsText = std::getenv("QX_BENCH_ROUNDS");
+  const int rounds = queueOnly ? 0 : std::max(1, roundsText ? std::atoi(roundsText) : 5);
+  std::vector<double> oursSeconds, curlSeconds, ratios;
+  for (int round = 0; round < rounds; ++round) {
     fs::path ours = work / "ours.bin", curl = work / "curl.bin";
     fs::remove(ours);
     fs::remove(curl);
@@ -126,14 +130,19 @@ int main(int argc, char** argv) {
       std::printf("download failed: %s, curl rc %d\n", DownloadResultText(r), rc);
       break;
     }
-    bestOurs = std::min(bestOurs, Seconds(t0, t1));
-    bestCurl = std::min(bestCurl, Seconds(t1, t2));
+    oursSeconds.push_back(Seconds(t0, t1));
+    curlSeconds.push_back(Seconds(t1, t2));
+    ratios.push_back(curlSeconds.back() / oursSeconds.back());
+  }
+  if (!ratios.empty()) {
+    const double ours = Median(oursSeconds), curl = Median(curlSeconds);
+    std::printf(
+        "1 GiB over loopback to %s, medians of %zu pairs: DownloadFileBySocket %.0f MiB/s (%.2f s), curl -o %.0f "
+        "MiB/s (%.2f s), ratio of the medians %.2f, median of the ratios %.2f (lowest %.2f)\n",
+        work.parent_path().c_str(), ratios.size(), 1024 / ours, ours, 1024 / curl, curl, curl / ours, Median(ratios),
+        *std::min_element(ratios.begin(), ratios.end()));
   }
   if (!queueOnly) {
-    double mibOurs = 1024 / bestOurs, mibCurl = 1024 / bestCurl;
-    std::printf(
-        "1 GiB over loopback: DownloadFileBySocket %.0f MiB/s (%.2f s), curl -o %.0f MiB/s (%.2f s), ratio %.2f\n",
-        mibOurs, bestOurs, mibCurl, bestCurl, mibOurs / mibCurl);
     fs::remove(work / "ours.bin");
     fs::remove(work / "curl.bin");
     fs::remove(work / "root/big.bin");
