@@ -220,6 +220,7 @@ void COssSdk::StartMultipart(const std::shared_ptr<const Credentials>& credentia
 }
 
 void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart, int code, const std::string& text) {
+  std::vector<std::pair<std::shared_ptr<COssApi>, int>> firstParts;  // (lane client, lane), sent after the lock
   {
     std::lock_guard lock(multipart->lock);
     const int64_t size = GetFileLength(multipart->localPath);
@@ -252,16 +253,21 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
         multipart->parts[k]->laneClient = multipart->lanes[k % lanes];
       multipart->reporter.Enqueue(1000, Ansi(L"分块上传：") + multipart->localPath + Ansi(L" 同时io数：") +
                                             std::to_string(lanes) + Ansi(L" 文件分块数：") + std::to_string(partCount));
-      for (int i = 0; i < lanes; ++i) {
-        const UPTASK& part = *multipart->parts[i];
-        multipart->lanes[i]->UploadPart(
-            part.bucket, part.key, part.localPath, part.uploadId, part.index, static_cast<int64_t>(part.offset),
-            static_cast<int64_t>(part.length),
-            [multipart, i](int c, std::string t, void*) { OnUploadPartDone(multipart, i, i, c, t); });
-      }
+      for (int i = 0; i < lanes; ++i) firstParts.emplace_back(multipart->lanes[i], i);
     }
   }
+  for (auto& [laneClient, lane] : firstParts) SendPart(multipart, std::move(laneClient), lane, lane);
   multipart->reporter.Drain();
+}
+
+void COssSdk::SendPart(const std::shared_ptr<Multipart>& multipart, std::shared_ptr<COssApi> laneClient, int part,
+                       int lane) {
+  // The parts list is made once, before any part is sent, and a part's fields do not change.
+  const UPTASK& task = *multipart->parts[part];
+  laneClient->UploadPart(
+      task.bucket, task.key, task.localPath, task.uploadId, task.index, static_cast<int64_t>(task.offset),
+      static_cast<int64_t>(task.length),
+      [multipart, part, lane](int c, std::string t, void*) { OnUploadPartDone(multipart, part, lane, c, t); });
 }
 
 void COssSdk::AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int code, std::string text) {
@@ -275,6 +281,8 @@ void COssSdk::AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int 
 
 void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int partIndex, int lane, int code,
                                const std::string& text) {
+  int nextPart = -1;
+  std::shared_ptr<COssApi> nextClient;
   {
     std::lock_guard lock(multipart->lock);
     UPTASK& part = *multipart->parts[partIndex];
@@ -290,11 +298,8 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
     const int next =
         NextTaskOfLane(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, kMaxPartAttempts);
     if (next >= 0) {
-      const UPTASK& nextPart = *multipart->parts[next];
-      multipart->lanes[lane]->UploadPart(
-          nextPart.bucket, nextPart.key, nextPart.localPath, nextPart.uploadId, nextPart.index,
-          static_cast<int64_t>(nextPart.offset), static_cast<int64_t>(nextPart.length),
-          [multipart, next, lane](int c, std::string t, void*) { OnUploadPartDone(multipart, next, lane, c, t); });
+      nextPart = next;
+      nextClient = multipart->lanes[lane];
     } else {
       multipart->lanes[lane].reset();
       part.laneClient.reset();
@@ -326,5 +331,6 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       multipart->parts.clear();
     }
   }
+  if (nextPart >= 0) SendPart(multipart, std::move(nextClient), nextPart, lane);
   multipart->reporter.Drain();
 }

@@ -53,6 +53,10 @@ class COssSdk : public COssApi {
                               const std::string& text);
   static void OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart, int code, const std::string& text);
   static void AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int code, std::string text);
+  // Sends part `part` of the upload on lane `lane`. Called without the upload's lock: reading
+  // the part and taking its digest must not hold up the other lanes.
+  static void SendPart(const std::shared_ptr<Multipart>& multipart, std::shared_ptr<COssApi> laneClient, int part,
+                       int lane);
   static void OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int part, int lane, int code,
                                const std::string& text);
 

@@ -276,23 +276,26 @@ ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, Stage
   return meta;
 }
 
+const ObjectMeta* ObjectFiles::FindLocked(std::string_view bucket, std::string_view key) const {
+  auto b = index_.find(std::string(bucket));
+  if (b == index_.end()) return nullptr;
+  auto k = b->second.find(std::string(key));
+  return k == b->second.end() ? nullptr : &k->second;
+}
+
 std::optional<ObjectMeta> ObjectFiles::Find(std::string_view bucket, std::string_view key) const {
   std::lock_guard lock(mutex_);
-  auto b = index_.find(std::string(bucket));
-  if (b == index_.end()) return std::nullopt;
-  auto k = b->second.find(std::string(key));
-  if (k == b->second.end()) return std::nullopt;
-  return k->second;
+  const ObjectMeta* meta = FindLocked(bucket, key);
+  if (!meta) return std::nullopt;
+  return *meta;
 }
 
 std::optional<OpenedObject> ObjectFiles::Open(std::string_view bucket, std::string_view key) const {
   // Under the lock, so that the description and the data are of one version of the object.
   std::lock_guard lock(mutex_);
-  auto b = index_.find(std::string(bucket));
-  if (b == index_.end()) return std::nullopt;
-  auto k = b->second.find(std::string(key));
-  if (k == b->second.end()) return std::nullopt;
-  OpenedObject object{k->second, {}};
+  const ObjectMeta* meta = FindLocked(bucket, key);
+  if (!meta) return std::nullopt;
+  OpenedObject object{*meta, {}};
   std::vector<fs::path> paths;
   if (object.meta.pieceFolder.empty()) paths.push_back(DataPath(bucket, key));
   for (const auto& [number, size] : object.meta.pieces)

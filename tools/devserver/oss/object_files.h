@@ -134,6 +134,8 @@ class ObjectFiles {
   // pieces `meta` names when `temp` is empty. The data of the version it replaces is removed.
   void Commit(std::string_view bucket, std::string_view key, const std::filesystem::path& temp, const ObjectMeta& meta);
   std::filesystem::path MetaPath(std::string_view bucket, std::string_view key) const;
+  // The description in the index; mutex_ is held.
+  const ObjectMeta* FindLocked(std::string_view bucket, std::string_view key) const;
 
   std::filesystem::path root_;
   mutable std::mutex mutex_;
