@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "core/file_search.h"
 #include "core/general_helpers.h"
@@ -30,7 +31,9 @@ bool ResolvesInside(const CString& file, const std::filesystem::path& root) {
   return rootEnd == root.end();
 }
 
-void CopyOneFolder(const CString& sourceFolder, const CString& destinationRoot) {
+// Adds the copies that seed `destinationRoot` from `sourceFolder` to `copies`, creating the folders.
+void CollectOneFolder(const CString& sourceFolder, const CString& destinationRoot,
+                      std::vector<win32::FileCopy>& copies) {
   CString source = WithoutTrailingSeparators(sourceFolder);
   int cut = source.GetLength() - 1;
   while (cut >= 0 && source[cut] != L'\\' && source[cut] != L'/') --cut;
@@ -59,12 +62,14 @@ void CopyOneFolder(const CString& sourceFolder, const CString& destinationRoot) 
     if (file.GetLength() < source.GetLength() || file.Left(source.GetLength()).CompareNoCase(source) != 0) continue;
     // A link that leads out of the seed folder is not followed.
     if (!ResolvesInside(file, resolvedSource)) continue;
-    CopyFileW(file, destination + file.Mid(source.GetLength()), TRUE);  // never replaces a file
+    copies.push_back({file.str(), (destination + file.Mid(source.GetLength())).str()});
   }
 }
 
 }  // namespace
 
 void CopyFolderFiles(const CStringArray& sourceFolders, const CString& destinationRoot) {
-  for (const CString& folder : sourceFolders) CopyOneFolder(folder, destinationRoot);
+  std::vector<win32::FileCopy> copies;
+  for (const CString& folder : sourceFolders) CollectOneFolder(folder, destinationRoot, copies);
+  win32::CopyNewFiles(copies);  // never replaces a file; flushed to disk together
 }

@@ -101,9 +101,19 @@ BOOL PendingReplace::Write(std::string_view bytes) {
   return TRUE;
 }
 
-BOOL PendingReplace::Commit(bool replaceExisting) {
+BOOL PendingReplace::Commit(bool replaceExisting) { return Flush() && Place(replaceExisting, true); }
+
+void PendingReplace::StartFlush() {
+  if (fd_ >= 0) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);  // a hint: Flush still waits
+}
+
+BOOL PendingReplace::Flush() {
   if (int err = InjectedFault("sync")) return Fail(err);
   if (fsync(fd_) != 0) return Fail(errno);
+  return TRUE;
+}
+
+BOOL PendingReplace::Place(bool replaceExisting, bool syncFolder) {
   int fd = fd_;
   fd_ = -1;
   if (close(fd) != 0) return Fail(errno);
@@ -114,13 +124,17 @@ BOOL PendingReplace::Commit(bool replaceExisting) {
     return FALSE;
   }
   tempPath_.clear();
-  // The rename itself is durable once the folder is flushed.
-  int dir = open(ParentOf(targetPath_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (syncFolder) SyncFolder(ParentOf(targetPath_));
+  return TRUE;
+}
+
+void SyncFolder(const std::string& folder) {
+  // A rename in the folder is durable once the folder is flushed.
+  int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
-  return TRUE;
 }
 
 }  // namespace files_detail

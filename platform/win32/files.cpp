@@ -2,7 +2,9 @@
 
 #include "win32/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -138,7 +140,10 @@ BOOL PathFileExistsW(LPCWSTR path) {
   return TRUE;
 }
 
-BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
+namespace {
+
+// Writes the copy of `existing` beside `target` into `pending`, ready to be committed.
+BOOL PrepareCopy(LPCWSTR existing, LPCWSTR target, BOOL failIfExists, win32::files_detail::PendingReplace& pending) {
   std::string from, to;
   if (!GetPath(existing, from) || !GetPath(target, to)) return FALSE;
   int src = open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -158,15 +163,62 @@ BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
     if (S_ISDIR(targetSt.st_mode) || (targetSt.st_mode & 0222) == 0) return FailWith(ERROR_ACCESS_DENIED);
   }
 
-  win32::files_detail::PendingReplace pending;
   // The copy is writable by its owner while it is written; it gets the source's bits at the end.
   if (!pending.Begin(to, 0600)) return FALSE;
   if (!CopyContent(src, pending)) return FALSE;
   if (fchmod(pending.fd(), st.st_mode & 07777) != 0) return Fail(errno);
   const timespec times[2] = {st.st_atim, st.st_mtim};  // Windows keeps the last-write time
   futimens(pending.fd(), times);
-  return pending.Commit(!failIfExists);
+  return TRUE;
 }
+
+}  // namespace
+
+BOOL CopyFileW(LPCWSTR existing, LPCWSTR target, BOOL failIfExists) {
+  win32::files_detail::PendingReplace pending;
+  return PrepareCopy(existing, target, failIfExists, pending) && pending.Commit(!failIfExists);
+}
+
+namespace win32 {
+
+size_t CopyNewFiles(const std::vector<FileCopy>& copies) {
+  constexpr size_t kOpenAtOnce = 64;  // copies held open (and flushed together) at a time
+  size_t copied = 0;
+  DWORD lastError = ERROR_SUCCESS;
+  auto failed = [&] { lastError = GetLastError(); };
+  for (size_t first = 0; first < copies.size(); first += kOpenAtOnce) {
+    const size_t end = std::min(copies.size(), first + kOpenAtOnce);
+    std::vector<std::unique_ptr<files_detail::PendingReplace>> written;
+    for (size_t i = first; i < end; ++i) {
+      auto pending = std::make_unique<files_detail::PendingReplace>();
+      if (PrepareCopy(copies[i].source.c_str(), copies[i].target.c_str(), TRUE, *pending)) {
+        pending->StartFlush();
+        written.push_back(std::move(pending));
+      } else {
+        failed();
+      }
+    }
+    std::vector<std::string> folders;
+    for (auto& pending : written) {
+      if (!pending->Flush()) {
+        failed();
+        continue;
+      }
+      const std::string folder = files_detail::ParentOf(pending->target());
+      if (!pending->Place(false, false)) {
+        failed();
+        continue;
+      }
+      ++copied;
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) files_detail::SyncFolder(folder);
+  }
+  SetLastError(lastError);
+  return copied;
+}
+
+}  // namespace win32
 
 BOOL MoveFileW(LPCWSTR existing, LPCWSTR target) { return MoveFileExW(existing, target, MOVEFILE_COPY_ALLOWED); }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "win32/sync.h"
@@ -176,6 +177,16 @@ std::wstring DocumentsFolder();
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes);
 // Reads a whole file. FALSE with the last error when it cannot be opened or read.
 BOOL ReadWholeFile(std::wstring_view path, std::string& bytes);
+
+// Copies each file to its target the way CopyFileW(source, target, TRUE) does (an existing target
+// is never replaced), but flushes the copies to disk together: the data of all of them, then each
+// target folder once, instead of twice per file. Each copy still reaches its name only once its
+// data is on disk. Returns how many were copied; the last error is that of the last failure.
+struct FileCopy {
+  std::wstring source;
+  std::wstring target;
+};
+size_t CopyNewFiles(const std::vector<FileCopy>& copies);
 
 // Resolver of module handles other than null (installed by the dynamic-loading layer): fills the
 // module's file path and returns true. Without one, or when it returns false, every module handle

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -112,6 +113,38 @@ TEST_F(FilesTest, CopyThatMustNotOverwriteLeavesTheTargetAlone) {
   EXPECT_EQ(Mode(Path("fresh.ico")), 0640u);
   EXPECT_EQ(fs::last_write_time(Path("fresh.ico")), fs::last_write_time(Path("src.ico")));
   EXPECT_EQ(Names(), (std::vector<std::string>{"dst.ico", "fresh.ico", "src.ico"}));
+}
+
+// The batch copy of seeding: like CopyFileW(..., TRUE) for each file, flushed together.
+TEST_F(FilesTest, CopiesFlushedTogetherNeverReplaceAndAppearOnlyWhole) {
+  WriteFileBytes(Path("a.ini"), "seed a");
+  WriteFileBytes(Path("b.xml"), std::string(100000, 'b'));
+  WriteFileBytes(Path("user.ini"), "user's");
+  ASSERT_EQ(chmod(Path("a.ini").c_str(), 0640), 0);
+  ASSERT_EQ(mkdir(Path("to").c_str(), 0755), 0);
+  const std::vector<win32::FileCopy> copies = {{Backslashed(Path("a.ini")), Backslashed(Path("to/a.ini"))},
+                                               {Wide(Path("b.xml")), Wide(Path("to/b.xml"))},
+                                               {Wide(Path("missing")), Wide(Path("to/missing"))},
+                                               {Wide(Path("a.ini")), Wide(Path("user.ini"))}};
+  EXPECT_EQ(win32::CopyNewFiles(copies), 2u);
+  EXPECT_EQ(ReadFileBytes(Path("to/a.ini")), "seed a");
+  EXPECT_EQ(Mode(Path("to/a.ini")), 0640u);
+  EXPECT_EQ(ReadFileBytes(Path("to/b.xml")), std::string(100000, 'b'));
+  EXPECT_EQ(ReadFileBytes(Path("user.ini")), "user's");
+
+  // A failed flush or rename leaves no name and no temporary file behind.
+  for (const char* failing : {"sync", "rename"}) {
+    static std::string failStep;
+    failStep = failing;
+    win32::SetFileFaultHook([](const char* step) { return failStep == step ? EIO : 0; });
+    EXPECT_EQ(win32::CopyNewFiles({{Wide(Path("a.ini")), Wide(Path("to/c.ini"))}}), 0u) << failing;
+    win32::SetFileFaultHook(nullptr);
+    EXPECT_FALSE(fs::exists(Path("to/c.ini"))) << failing;
+  }
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(Path("to"))) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.ini", "b.xml"}));
 }
 
 TEST_F(FilesTest, CopyThatOverwritesReplacesWholeOrNotAtAll) {
