@@ -33,11 +33,12 @@ QImage Decode(const std::string& sysPath, DWORD maskColor) {
   return WithMask(QImage(QString::fromStdString(sysPath)), maskColor);
 }
 
-// The workers that decode: a few, so that a first paint's pictures decode side by side without
+// The workers that decode: Qt's own pool, in which Qt converts large pictures without starting
+// more threads, held to a few, so that a first paint's pictures decode side by side without
 // taking every core of the machine.
 QThreadPool& Decoders() {
   static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;  // lives until the process ends, as the application object does
+    QThreadPool* p = QThreadPool::globalInstance();
     p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
     return p;
   }();
