@@ -37,8 +37,22 @@ std::shared_ptr<const MappedFile> MappedFile::Open(std::wstring_view path, DWORD
   }
   const auto size = static_cast<std::size_t>(st.st_size);
   if (size <= kReadLimit) {
-    // Read what is there now; a file that shrinks meanwhile yields its shorter content.
-    auto* data = static_cast<char*>(std::malloc(size ? size : 1));
+    // Read what is there now; a file that shrinks meanwhile yields its shorter content. A large
+    // read goes into pages of its own, given back to the system when the file is let go: from
+    // the heap the allocator would keep them (the program's own file, a few megabytes once
+    // stripped, is read for its version at every start).
+    const bool ownPages = size >= kOwnPagesFrom;
+    char* data = nullptr;
+    if (ownPages) {
+      void* pages = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      data = pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+    } else {
+      data = static_cast<char*>(std::malloc(size ? size : 1));
+    }
+    auto release = [&] {
+      if (ownPages) ::munmap(data, size);
+      else std::free(data);
+    };
     if (!data) {
       *error = ERROR_NOT_ENOUGH_MEMORY;
       ::close(fd);
@@ -50,7 +64,7 @@ std::shared_ptr<const MappedFile> MappedFile::Open(std::wstring_view path, DWORD
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         *error = ErrorFromErrno(errno);
-        std::free(data);
+        release();
         ::close(fd);
         return nullptr;
       }
@@ -59,7 +73,7 @@ std::shared_ptr<const MappedFile> MappedFile::Open(std::wstring_view path, DWORD
     }
     ::close(fd);
     *error = ERROR_SUCCESS;
-    return std::shared_ptr<const MappedFile>(new MappedFile(data, done, false));
+    return std::shared_ptr<const MappedFile>(new MappedFile(data, done, ownPages ? size : 0));
   }
   void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
   if (data == MAP_FAILED) {
@@ -69,15 +83,12 @@ std::shared_ptr<const MappedFile> MappedFile::Open(std::wstring_view path, DWORD
   }
   ::close(fd);
   *error = ERROR_SUCCESS;
-  return std::shared_ptr<const MappedFile>(new MappedFile(data, size, true));
+  return std::shared_ptr<const MappedFile>(new MappedFile(data, size, size));
 }
 
 MappedFile::~MappedFile() {
-  if (mapped_) {
-    ::munmap(data_, size_);
-  } else {
-    std::free(data_);
-  }
+  if (pagesSize_ > 0) ::munmap(data_, pagesSize_);
+  else std::free(data_);
 }
 
 }  // namespace win32

@@ -27,10 +27,13 @@ class MappedFile {
   ByteView bytes() const { return ByteView(data_, size_); }
 
  private:
-  MappedFile(void* data, std::size_t size, bool mapped) : data_(data), size_(size), mapped_(mapped) {}
+  static constexpr std::size_t kOwnPagesFrom = 1u << 20;  // reads this large get pages of their own
+
+  // `pagesSize` > 0: `data` is a mapping of that many bytes; 0: it comes from malloc.
+  MappedFile(void* data, std::size_t size, std::size_t pagesSize) : data_(data), size_(size), pagesSize_(pagesSize) {}
   void* data_;
   std::size_t size_;
-  bool mapped_;
+  std::size_t pagesSize_;
 };
 
 }  // namespace win32
