@@ -10,6 +10,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -149,28 +150,39 @@ void COssSdk::UploadFiles(UPTASKList tasks, int lanesAsked, OssResultCallback ca
     upload->tasks[i]->index = i;
     upload->tasks[i]->laneClient = upload->lanes[i % lanes];
   }
-  for (int i = 0; i < lanes; ++i) StartTask(upload, i, i);
+  std::vector<TaskStart> starts;
+  for (int i = 0; i < lanes; ++i) starts.push_back(PrepareTask(upload, i, i));
   lock.unlock();
+  for (const TaskStart& start : starts) SendTask(upload, start);
   upload->reporter.Drain();
 }
 
-// Called with the upload's lock held.
-void COssSdk::StartTask(const std::shared_ptr<Upload>& upload, int taskIndex, int lane) {
-  UPTASK& task = *upload->tasks[taskIndex];
-  auto done = [upload, taskIndex, lane](int code, std::string text, void*) {
+COssSdk::TaskStart COssSdk::PrepareTask(const std::shared_ptr<Upload>& upload, int taskIndex, int lane) {
+  const UPTASK& task = *upload->tasks[taskIndex];
+  TaskStart start{upload->lanes[lane], taskIndex, lane,
+                  GetFileLength(task.localPath) > static_cast<int64_t>(kPartSize)};
+  if (!start.inParts)
+    upload->reporter.Enqueue(1000, Ansi(L"端口") + std::to_string(lane) + Ansi(L" 正在上传：") + task.key);
+  return start;
+}
+
+void COssSdk::SendTask(const std::shared_ptr<Upload>& upload, const TaskStart& start) {
+  // The caller's fields of a task (bucket, key, file) do not change while it is uploaded.
+  const UPTASK& task = *upload->tasks[start.task];
+  auto done = [upload, taskIndex = start.task, lane = start.lane](int code, std::string text, void*) {
     OnPutObjectDone(upload, taskIndex, lane, code, text);
   };
-  if (GetFileLength(task.localPath) > static_cast<int64_t>(kPartSize)) {
+  if (start.inParts) {
     // Also a retry goes up in parts again, under a new upload id.
     StartMultipart(upload->credentials, task.bucket, task.key, task.localPath, 5, std::move(done));
     return;
   }
-  upload->reporter.Enqueue(1000, Ansi(L"端口") + std::to_string(lane) + Ansi(L" 正在上传：") + task.key);
-  upload->lanes[lane]->PutObject(task.bucket, task.localPath, task.key, std::move(done));
+  start.laneClient->PutObject(task.bucket, task.localPath, task.key, std::move(done));
 }
 
 void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskIndex, int lane, int code,
                               const std::string& text) {
+  std::optional<TaskStart> next;  // sent once the lock is released
   {
     std::lock_guard lock(upload->lock);
     if (code == 1000 || code == 1100) {
@@ -185,9 +197,10 @@ void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskInd
         upload->reporter.Enqueue(1001,
                                  Ansi(L"文件：") + task.localPath + Ansi(L"经过五次上传，仍然上传失败，这是一个悲剧!"));
       }
-      const int next = NextTaskOfLane(upload->tasks, static_cast<int>(upload->lanes.size()), lane, kMaxFileAttempts);
-      if (next >= 0) {
-        StartTask(upload, next, lane);
+      const int nextTask =
+          NextTaskOfLane(upload->tasks, static_cast<int>(upload->lanes.size()), lane, kMaxFileAttempts);
+      if (nextTask >= 0) {
+        next = PrepareTask(upload, nextTask, lane);
       } else {
         // No request refers to the lane client, so it can go at once.
         upload->lanes[lane].reset();
@@ -199,6 +212,7 @@ void COssSdk::OnPutObjectDone(const std::shared_ptr<Upload>& upload, int taskInd
       }
     }
   }
+  if (next) SendTask(upload, *next);
   upload->reporter.Drain();
 }
 

@@ -45,7 +45,16 @@ class COssSdk : public COssApi {
   struct Multipart;
 
  private:
-  static void StartTask(const std::shared_ptr<Upload>& upload, int task, int lane);
+  // What starting task `task` on lane `lane` takes: chosen (and told) with the upload's lock
+  // held, sent after it is released, since sending reads the file and takes its digest.
+  struct TaskStart {
+    std::shared_ptr<COssApi> laneClient;
+    int task = 0;
+    int lane = 0;
+    bool inParts = false;  // larger than one part: a multipart upload of its own
+  };
+  static TaskStart PrepareTask(const std::shared_ptr<Upload>& upload, int task, int lane);
+  static void SendTask(const std::shared_ptr<Upload>& upload, const TaskStart& start);
   static void StartMultipart(const std::shared_ptr<const Credentials>& credentials, const std::string& bucket,
                              const std::string& key, const std::string& localPath, int lanes,
                              OssResultCallback callback);
