@@ -3,8 +3,10 @@
 // is chosen). The skin's cost over Qt's is the ratio of the matching pairs. The teardown of a skin of
 // 500 and of 5,000 controls shows whether destroying a window stays linear in its controls;
 // BM_SkinTeardownGrowth measures both sizes in alternating rounds and prints the growth factor
-// (median time for 5,000 controls over median time for 500; linear is 10), and the same for a
-// Qt widget tree of the same shape.
+// (median time for 5,000 controls over median time for 500; linear is 10) twice: for windows torn
+// down right after their build ("fresh": the 500 controls still sit in the core's own cache, the
+// 5,000 no longer do) and for windows whose memory has left the caches first ("cold", as when a
+// window closes after a while in use), and the fresh figures for a Qt widget tree of the same shape.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -197,8 +199,17 @@ double MsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Pushes what a window's teardown will read out of the processor's caches, by writing a buffer
+// larger than the last-level cache.
+void EvictCaches() {
+  static std::vector<char> buffer(64 << 20);
+  for (size_t i = 0; i < buffer.size(); i += 64) buffer[i] = static_cast<char>(buffer[i] + 1);
+}
+
+enum class Caches { kFresh, kCold };
+
 // Mean time in milliseconds to destroy one of `windows` freshly built skin windows.
-double SkinTeardownMs(const std::wstring& skin, int windows) {
+double SkinTeardownMs(const std::wstring& skin, int windows, Caches caches) {
   double total = 0;
   for (int i = 0; i < windows; ++i) {
     auto manager = std::make_unique<CPaintManagerUI>();
@@ -206,6 +217,7 @@ double SkinTeardownMs(const std::wstring& skin, int windows) {
       CDialogBuilder builder;
       manager->AttachDialog(builder.Create(skin.c_str(), nullptr, nullptr, manager.get()));
     }
+    if (caches == Caches::kCold) EvictCaches();
     auto start = Clock::now();
     manager.reset();
     total += MsSince(start);
@@ -231,24 +243,29 @@ double Median(std::vector<double> v) {
 }
 
 // 500 and 5,000 controls in alternating rounds, so a busy machine slows both alike; the Qt tree
-// of the same shape is measured alongside, as the growth a plain widget library shows on the same
-// machine once the larger tree no longer fits the nearer caches.
+// of the same shape is measured alongside.
 void BM_SkinTeardownGrowth(benchmark::State& state) {
   constexpr int kRounds = 15;
   const std::wstring small = MakeSkin(50), large = MakeSkin(500);
   for (auto _ : state) {
-    std::vector<double> skinSmall, skinLarge, qtSmall, qtLarge;
+    std::vector<double> skinSmall, skinLarge, coldSmall, coldLarge, qtSmall, qtLarge;
     for (int round = 0; round < kRounds; ++round) {
-      skinSmall.push_back(SkinTeardownMs(small, 20));
-      skinLarge.push_back(SkinTeardownMs(large, 2));
+      skinSmall.push_back(SkinTeardownMs(small, 20, Caches::kFresh));
+      skinLarge.push_back(SkinTeardownMs(large, 2, Caches::kFresh));
+      coldSmall.push_back(SkinTeardownMs(small, 10, Caches::kCold));
+      coldLarge.push_back(SkinTeardownMs(large, 2, Caches::kCold));
       qtSmall.push_back(QtTeardownMs(50, 20));
       qtLarge.push_back(QtTeardownMs(500, 2));
     }
-    double s = Median(skinSmall), l = Median(skinLarge), qs = Median(qtSmall), ql = Median(qtLarge);
-    state.SetIterationTime((s + l) / 1000.0);
-    state.counters["ms_500"] = s;
-    state.counters["ms_5000"] = l;
-    state.counters["growth_10x"] = l / s;
+    double s = Median(skinSmall), l = Median(skinLarge), cs = Median(coldSmall), cl = Median(coldLarge);
+    double qs = Median(qtSmall), ql = Median(qtLarge);
+    state.SetIterationTime((cs + cl) / 1000.0);
+    state.counters["fresh_ms_500"] = s;
+    state.counters["fresh_ms_5000"] = l;
+    state.counters["fresh_growth_10x"] = l / s;
+    state.counters["cold_ms_500"] = cs;
+    state.counters["cold_ms_5000"] = cl;
+    state.counters["cold_growth_10x"] = cl / cs;
     state.counters["qt_ms_500"] = qs;
     state.counters["qt_ms_5000"] = ql;
     state.counters["qt_growth_10x"] = ql / qs;
