@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "gui/picture_files.h"
+#include "gui/qt_backend.h"
 #include "gui/qt_canvas.h"
 #include "tests/platform/gui/start_test_gui.h"
 #include "tests/support/temp_home.h"
+#include "win32/windows.h"
 
 namespace {
 
@@ -50,6 +52,48 @@ TEST_F(PictureFiles, DrawingAfterADecodingPictureKeepsItsOrder) {
   EXPECT_EQ(target.pixel(40, 70), 0xFF2060C0u);
   EXPECT_EQ(target.pixel(95, 95), 0xFFFF0000u);        // the last fill
   EXPECT_EQ(qAlpha(picture->image().pixel(0, 0)), 0);  // the mask applied on the worker
+}
+
+// A window's paint is drawn in full when EndPaint returns, pictures still decoding included:
+// what the window does after EndPaint (such as announcing its first paint) sees it all.
+struct PaintProbe {
+  static inline std::shared_ptr<gui::QtImage> picture;
+  static inline QImage* target = nullptr;
+  static inline QRgb seenAfterEndPaint = 0;
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
+    if (msg != WM_PAINT) return DefWindowProcW(hwnd, msg, w, l);
+    PAINTSTRUCT ps;
+    win32::Canvas* canvas = win32::CanvasFromHdc(BeginPaint(hwnd, &ps));
+    if (canvas) {
+      canvas->DrawImage(*picture, RECT{0, 0, 40, 40}, RECT{0, 0, 1600, 1600}, RECT{}, 255, false, false);
+      canvas->FillRect(RECT{0, 0, 10, 10}, 0xFF00FF00);
+    }
+    EndPaint(hwnd, &ps);
+    seenAfterEndPaint = target->pixel(20, 20);
+    return 0;
+  }
+};
+
+TEST_F(PictureFiles, APaintIsCompleteWhenEndPaintReturns) {
+  WNDCLASSEXW wc{};
+  wc.lpfnWndProc = &PaintProbe::Proc;
+  wc.lpszClassName = L"PicturePaintProbe";
+  RegisterClassExW(&wc);
+  HWND hwnd = CreateWindowExW(0, L"PicturePaintProbe", L"", WS_POPUP, 0, 0, 40, 40, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr);
+  PaintProbe::picture = gui::LoadPictureFile(SavePicture("paint.png", 0xFF2060C0), 0);
+  ASSERT_TRUE(PaintProbe::picture);
+  QImage target(40, 40, QImage::Format_ARGB32_Premultiplied);
+  target.fill(Qt::white);
+  PaintProbe::target = &target;
+  {
+    QPainter painter(&target);
+    gui::QtBackend::Instance().Paint(hwnd, painter, QRect(0, 0, 40, 40));
+  }
+  EXPECT_EQ(PaintProbe::seenAfterEndPaint, 0xFF2060C0u);
+  EXPECT_EQ(target.pixel(5, 5), 0xFF00FF00u);
+  DestroyWindow(hwnd);
+  PaintProbe::picture.reset();
 }
 
 TEST_F(PictureFiles, FilesThatAreNoPictureGiveNone) {

@@ -25,8 +25,7 @@ TEST(MappedFile, GivesTheFileWholeOnEitherSideOfEachLimit) {
     ASSERT_TRUE(file) << size;
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS));
     ASSERT_EQ(file->bytes().size(), size);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(file->bytes().data())))
-        << size;
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), reinterpret_cast<const char*>(file->bytes().data()))) << size;
   }
 }
 
