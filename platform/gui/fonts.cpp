@@ -4,6 +4,7 @@
 #include <QHash>
 #include <fontconfig/fontconfig.h>
 #include <future>
+#include <memory>
 
 namespace gui {
 namespace {
@@ -11,25 +12,35 @@ namespace {
 // The family that draws the skins' Chinese texts when the family they name is missing.
 const QString kChineseFamily = QStringLiteral("WenQuanYi Micro Hei");
 
-// Destroyed at exit after waiting for the worker, so the worker never outlives the program.
-std::future<void> g_fontConfigLoaded;
+// The font loading under way; destroyed at exit after waiting for it, so that it never outlives
+// the program.
+std::future<void> g_fontsLoaded;
 
-void WaitForFontConfig() {
-  if (g_fontConfigLoaded.valid()) g_fontConfigLoaded.get();
+void WaitForFonts() {
+  if (g_fontsLoaded.valid()) g_fontsLoaded.get();
 }
 
 }  // namespace
 
 void StartFontConfigLoading() {
-  if (g_fontConfigLoaded.valid()) return;
+  if (g_fontsLoaded.valid()) return;
   // FcInit is thread-safe: it loads the configuration and the font caches once per process.
-  g_fontConfigLoaded = std::async(std::launch::async, [] { FcInit(); });
+  g_fontsLoaded = std::async(std::launch::async, [] { FcInit(); });
+}
+
+void StartFontDatabaseLoading() {
+  auto configLoaded = std::make_shared<std::future<void>>(std::move(g_fontsLoaded));
+  // Qt's font database is thread-safe; it is filled from the font configuration once.
+  g_fontsLoaded = std::async(std::launch::async, [configLoaded] {
+    if (configLoaded->valid()) configLoaded->get();
+    QFontDatabase::families();
+  });
 }
 
 QStringList InstalledFamiliesFor(const QString& face) {
   static QHash<QString, QStringList> resolved;
   if (auto it = resolved.constFind(face); it != resolved.constEnd()) return *it;
-  WaitForFontConfig();
+  WaitForFonts();
   QStringList families;
   if (QFontDatabase::hasFamily(face)) families << face;
   if (face.compare(kChineseFamily, Qt::CaseInsensitive) != 0 && QFontDatabase::hasFamily(kChineseFamily))

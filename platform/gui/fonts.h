@@ -14,10 +14,12 @@ namespace gui {
 // Starts reading the font configuration and caches on a worker thread, so that the first text
 // drawn does not wait for it. Called once, before the application object is made.
 void StartFontConfigLoading();
+// Then, once the application object is there, Qt's font database is filled on the worker too.
+void StartFontDatabaseLoading();
 
 // The families to ask Qt for when a skin names `face`: `face` itself when it is installed,
 // followed by the family that draws Chinese text; only the latter when `face` is not installed.
-// Main thread only; waits for StartFontConfigLoading's work the first time.
+// Main thread only; waits for the loading started above the first time.
 QStringList InstalledFamiliesFor(const QString& face);
 
 }  // namespace gui

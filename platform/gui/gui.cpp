@@ -22,6 +22,7 @@ void Initialize(int& argc, char** argv) {
   StartFontConfigLoading();                                    // meanwhile the application object loads its plugins
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the web engine asks for it
   g_app = new QApplication(argc, argv);                        // lives until the process ends
+  StartFontDatabaseLoading();
   QApplication::setQuitOnLastWindowClosed(false);
   static QtGraphics graphics;
   win32::SetGraphics(&graphics);
