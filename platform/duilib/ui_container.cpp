@@ -18,6 +18,17 @@ bool IsName(LPCTSTR a, LPCTSTR b) { return a && b && std::wcscmp(a, b) == 0; }
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
+// A container's teardown asks the processor for the controls it deletes a little ahead of their
+// deletion, so that deleting many children does not wait for memory one control at a time. The
+// stock controls take up to 880 bytes; fetching past a smaller one is harmless.
+constexpr size_t kControlFetchBytes = 1024;
+constexpr size_t kFetchAhead = 2;
+
+void FetchAhead(const CControlUI* control) {
+  const char* bytes = reinterpret_cast<const char*>(control);
+  for (size_t at = 0; at < kControlFetchBytes; at += 64) __builtin_prefetch(bytes + at);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -93,10 +104,13 @@ bool CContainerUI::RemoveAt(int index) {
 void CContainerUI::RemoveAll() {
   std::vector<CControlUI*> items;
   items.swap(m_items);
-  for (CControlUI* c : items) {
-    if (!m_bAutoDestroy) continue;
-    if (m_bDelayedDestroy && m_pManager) m_pManager->AddDelayedCleanup(c);
-    else delete c;
+  if (m_bAutoDestroy && m_bDelayedDestroy && m_pManager) {
+    for (CControlUI* c : items) m_pManager->AddDelayedCleanup(c);
+  } else if (m_bAutoDestroy) {
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (i + kFetchAhead < items.size()) FetchAhead(items[i + kFetchAhead]);
+      delete items[i];
+    }
   }
   m_szScrollPos = SIZE{};
   NeedUpdate();
