@@ -395,7 +395,8 @@ std::optional<StagedFile> ObjectFiles::StagePart(std::string_view bucket, std::s
     auto it = uploads_.find(std::string(uploadId));
     if (it == uploads_.end() || it->second.bucket != bucket || it->second.key != key) return std::nullopt;
   }
-  return StageIn(UploadFolder(uploadId), body);
+  // Staged beside the uploads, not in this one: a completion may make its folder an object meanwhile.
+  return StageIn(root_ / "uploads", body);
 }
 
 bool ObjectFiles::PutPart(std::string_view uploadId, int partNumber, StagedFile staged, PartRecord& record) {
