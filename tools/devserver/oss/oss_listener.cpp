@@ -103,6 +103,9 @@ void Listener::AcceptLoop() {
       if (stopping_.load()) return;
       continue;
     }
+    // A reply goes out in several writes (head, then the body from its file): without this the
+    // last one waits for the client's delayed acknowledgement, 40 ms on a kept-alive connection.
+    socket.set_option(tcp::no_delay(true), error);
     ++connections_;
     ReapFinished();
     auto connection = std::make_shared<Connection>(std::move(socket));
