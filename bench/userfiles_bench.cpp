@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 
 #include "cloud/oss_sdk.h"
 #include "core/download_registry.h"
+#include "core/encoding.h"
 #include "core/general_helpers.h"
 #include "net/interface2net.h"
 #include "shell/frame_wnd.h"
@@ -225,22 +225,6 @@ void FillFolder(Fixture& f, int count) {
   PumpUntil([&] { return finished.load(); });
 }
 
-// Percent-encodes all but the unreserved characters, as a query value.
-std::string QueryValue(const std::string& text) {
-  static const char* const kHex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : text) {
-    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
-
 // The text between <tag> and </tag>, or empty.
 std::string Element(const std::string& xml, const std::string& tag) {
   const auto start = xml.find("<" + tag + ">");
@@ -263,10 +247,11 @@ struct CurlListing {
     headers =
         f.Resolve() + "-H 'Date: " + date + "' -H 'Authorization: OSS " + f.account.keyId + ":" + signature + "' ";
     const std::string base = "http://" + f.BucketHost() + ":" + f.port +
-                             "/?max-keys=100&prefix=" + QueryValue(f.account.directory + "/") + "&delimiter=%2F";
+                             "/?max-keys=100&prefix=" + CURLEncode::URLEncode(f.account.directory + "/") +
+                             "&delimiter=" + CURLEncode::URLEncode("/");
     std::string marker;
     for (;;) {  // outside the measured time: one curl per page, to learn the markers
-      urls.push_back(marker.empty() ? base : base + "&marker=" + QueryValue(marker));
+      urls.push_back(marker.empty() ? base : base + "&marker=" + CURLEncode::URLEncode(marker));
       FILE* pipe = popen(("curl -s -f" + headers + "'" + urls.back() + "'").c_str(), "r");
       std::string page;
       char buffer[65536];
