@@ -356,7 +356,7 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* newPos
   int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
   if (whence < 0) return FailWith(ERROR_INVALID_PARAMETER);
   off_t base = 0;
-  if (whence != SEEK_SET) {
+  if (whence != SEEK_SET && distance.QuadPart < 0) {  // only a step back can go before the start
     base = lseek(f->fd(), 0, whence);
     if (base < 0) return Fail(errno);
   }
