@@ -1,22 +1,16 @@
 #include "win32/wintrust.h"
 
-#include <openssl/evp.h>
 #include <openssl/objects.h>
-#include <openssl/pem.h>
-#include <openssl/pkcs7.h>
-#include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <optional>
 
 #include "win32/byte_view.h"
 #include "win32/error.h"
 #include "win32/mapped_file.h"
+#include "win32/openssl_ptr.h"
+#include "win32/wintrust_chain.h"
+#include "win32/wintrust_timestamp.h"
 
 namespace win32 {
 namespace {
@@ -24,18 +18,6 @@ namespace {
 constexpr char kSpcIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
 constexpr WORD kWinCertRevision2 = 0x0200;
 constexpr WORD kWinCertTypePkcsSignedData = 0x0002;
-
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-using Pkcs7Ptr = std::unique_ptr<PKCS7, Deleter<PKCS7, PKCS7_free>>;
-using StorePtr = std::unique_ptr<X509_STORE, Deleter<X509_STORE, X509_STORE_free>>;
-using StoreCtxPtr = std::unique_ptr<X509_STORE_CTX, Deleter<X509_STORE_CTX, X509_STORE_CTX_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-using AlgorPtr = std::unique_ptr<X509_ALGOR, Deleter<X509_ALGOR, X509_ALGOR_free>>;
-using OctetPtr = std::unique_ptr<ASN1_OCTET_STRING, Deleter<ASN1_OCTET_STRING, ASN1_OCTET_STRING_free>>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>>;
 
 LONG Fail(LONG result, std::string* reason, const char* text) {
   if (reason) *reason = text;
@@ -143,37 +125,6 @@ std::optional<StatedDigest> ReadIndirectData(PKCS7* p7) {
   return stated;
 }
 
-void AddCertificatesFromFile(X509_STORE* store, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  BioPtr bio(BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size())));
-  bool any = false;
-  while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, cert);
-    X509_free(cert);
-    any = true;
-  }
-  if (any) return;
-  const unsigned char* der = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (X509* cert = d2i_X509(nullptr, &der, static_cast<long>(bytes.size()))) {
-    X509_STORE_add_cert(store, cert);
-    X509_free(cert);
-  }
-}
-
-// The configured trust folder first, then the system store.
-StorePtr MakeTrustStore() {
-  StorePtr store(X509_STORE_new());
-  if (!store) return store;
-  if (const char* folder = std::getenv("QX_TRUST_STORE_DIR"); folder && *folder) {
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-      if (entry.is_regular_file(ec)) AddCertificatesFromFile(store.get(), entry.path());
-  }
-  X509_STORE_set_default_paths(store.get());
-  return store;
-}
-
 LONG ChainResult(int error) {
   switch (error) {
     case X509_V_OK: return ERROR_SUCCESS;
@@ -218,29 +169,36 @@ LONG VerifyAuthenticodeBytes(const unsigned char* data, std::size_t size, std::s
   if (stated->digest != std::string(reinterpret_cast<const char*>(computed), computedLength))
     return Fail(TRUST_E_BAD_DIGEST, reason, "image does not match its signed digest");
 
-  StorePtr store = MakeTrustStore();
+  StorePtr store(NewTrustStore());
   if (!store) return Fail(CRYPT_E_BAD_MSG, reason, "no trust store");
   BioPtr content(BIO_new_mem_buf(stated->content, static_cast<int>(stated->contentLength)));
   if (PKCS7_verify(p7.get(), nullptr, store.get(), content.get(), nullptr, PKCS7_NOVERIFY | PKCS7_BINARY) != 1)
     return Fail(TRUST_E_NO_SIGNER_CERT, reason, "signature does not verify with its signer certificate");
 
   STACK_OF(X509)* signers = PKCS7_get0_signers(p7.get(), nullptr, 0);
-  if (!signers || sk_X509_num(signers) < 1) {
+  STACK_OF(PKCS7_SIGNER_INFO)* signerInfos = PKCS7_get_signer_info(p7.get());
+  if (!signers || sk_X509_num(signers) != 1 || sk_PKCS7_SIGNER_INFO_num(signerInfos) != 1) {
     sk_X509_free(signers);
-    return Fail(TRUST_E_NO_SIGNER_CERT, reason, "no signer certificate");
+    return Fail(TRUST_E_NO_SIGNER_CERT, reason, "no single signer certificate");
   }
   X509* signer = sk_X509_value(signers, 0);
   sk_X509_free(signers);
 
-  StoreCtxPtr ctx(X509_STORE_CTX_new());
-  if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), signer, p7->d.sign->cert) != 1)
-    return Fail(CERT_E_CHAINING, reason, "chain check could not start");
-  if (X509_verify_cert(ctx.get()) != 1) {
-    LONG result = ChainResult(X509_STORE_CTX_get_error(ctx.get()));
-    if (reason)
-      *reason =
-          std::string("signer not trusted: ") + X509_verify_cert_error_string(X509_STORE_CTX_get_error(ctx.get()));
-    return result;
+  // A time stamp moves the moment the signer's chain is judged at from now to the stamped time, so
+  // a signature made while its certificate was valid stays valid after the certificate expires. A
+  // stamp that is present but fails a check fails the whole signature: it never falls back to
+  // judging the chain now, as a stamp that was never there would.
+  TimeStampVerdict stamp = CheckTimeStamp(p7.get(), sk_PKCS7_SIGNER_INFO_value(signerInfos, 0), store.get());
+  if (stamp.state == TimeStampVerdict::State::kBroken) {
+    if (reason) *reason = stamp.reason;
+    return TRUST_E_TIME_STAMP;
+  }
+  std::optional<std::time_t> judgedAt;
+  if (stamp.state == TimeStampVerdict::State::kValid) judgedAt = stamp.time;
+  const int chainError = VerifyChain(store.get(), signer, p7->d.sign->cert, judgedAt);
+  if (chainError != X509_V_OK) {
+    if (reason) *reason = ChainFailureText("signer", chainError);
+    return ChainResult(chainError);
   }
   if ((X509_get_extension_flags(signer) & EXFLAG_XKUSAGE) && !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN))
     return Fail(CERT_E_WRONG_USAGE, reason, "signer certificate is not for code signing");

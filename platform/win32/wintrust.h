@@ -7,16 +7,20 @@
 //    SpcIndirectDataContent; its digest must equal the Authenticode hash of the image (all bytes
 //    except the checksum field, the certificate directory entry and the certificate table);
 // 3. the signature over that content must verify with the signer's certificate;
-// 4. the signer's certificate must chain, at the current time, to a trusted root, and carry the
-//    code-signing usage when it names usages. Trusted roots are the certificates in the folder
-//    named by QX_TRUST_STORE_DIR (every PEM or DER file in it), then the system store.
+// 4. a countersigned time stamp, when the signature carries one, must hold for this signature
+//    (see wintrust_timestamp.h); a stamp that fails its checks fails the signature;
+// 5. the signer's certificate must chain to a trusted root, at the stamped time when there is a
+//    stamp and at the current time otherwise, and carry the code-signing usage when it names
+//    usages. Trusted roots are the certificates in the folder named by QX_TRUST_STORE_DIR (every
+//    PEM or DER file in it), then the system store.
 // Nothing is trusted without a signature that verifies: there is no fallback that trusts.
 //
 // Results: ERROR_SUCCESS, TRUST_E_NOSIGNATURE (no certificate table), TRUST_E_SUBJECT_FORM_UNKNOWN
 // (not a PE file), TRUST_E_BAD_DIGEST (the image changed after signing), TRUST_E_NO_SIGNER_CERT /
-// CRYPT_E_BAD_MSG (a damaged signature), CERT_E_UNTRUSTEDROOT or CERT_E_CHAINING (no trusted
-// root), CERT_E_EXPIRED, CERT_E_WRONG_USAGE, TRUST_E_PROVIDER_UNKNOWN (another action),
-// ERROR_INVALID_PARAMETER, or the file's open error as an HRESULT.
+// CRYPT_E_BAD_MSG (a damaged signature), TRUST_E_TIME_STAMP (a time stamp that fails its checks),
+// CERT_E_UNTRUSTEDROOT or CERT_E_CHAINING (no trusted root), CERT_E_EXPIRED, CERT_E_WRONG_USAGE,
+// TRUST_E_PROVIDER_UNKNOWN (another action), ERROR_INVALID_PARAMETER, or the file's open error as
+// an HRESULT.
 
 #include <string>
 
@@ -38,6 +42,7 @@
 #define TRUST_E_NOSIGNATURE ((LONG)0x800B0100L)
 #define TRUST_E_NO_SIGNER_CERT ((LONG)0x80096002L)
 #define TRUST_E_BAD_DIGEST ((LONG)0x80096010L)
+#define TRUST_E_TIME_STAMP ((LONG)0x80096005L)
 #define CRYPT_E_BAD_MSG ((LONG)0x8009200DL)
 #define CERT_E_EXPIRED ((LONG)0x800B0101L)
 #define CERT_E_UNTRUSTEDROOT ((LONG)0x800B0109L)
