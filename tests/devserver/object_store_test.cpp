@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <ctime>
 
 namespace {
@@ -281,6 +283,36 @@ TEST(ObjectStore, AMultipartObjectIsItsPartsReadInOrderAcrossRestartsAndReplacem
   ASSERT_EQ(local.store.Handle(Signed(http::verb::delete_, "/joined.bin", "", "joined.bin"), kBucket).result_int(),
             204);
   EXPECT_EQ(FilesBelow(local.dir.path() / "store"), 0u);
+}
+
+TEST(ObjectStore, AReplyFromManyPartsHoldsOneFileOpenAtATimeAndOutlivesAReplacement) {
+  LocalStore local;
+  // More parts than this process may then have files open.
+  std::vector<std::string> parts;
+  for (int i = 0; i < 80; ++i) parts.push_back(std::string(100 * 1024, static_cast<char>('A' + i % 26)));
+  std::string whole;
+  for (const auto& part : parts) whole += part;
+  ASSERT_EQ(UploadInParts(local.store, "many.bin", parts).result_int(), 200);
+
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+  rlimit few = before;
+  few.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &few), 0);
+  devserver::oss::RequestHead head{http::verb::get, "/many.bin", 11};
+  devserver::oss::StringBodyReader noBody("");
+  devserver::oss::Delivery delivery;
+  const Response answer = local.store.Handle(head, noBody, kBucket, delivery);
+  setrlimit(RLIMIT_NOFILE, &before);
+  ASSERT_EQ(answer.result_int(), 200);
+
+  // Replaced before its reply is sent, the old version is still what the reply carries; its
+  // parts go once the reply is done with them.
+  ASSERT_EQ(local.store.Handle(Signed(http::verb::put, "/many.bin", "new", "many.bin"), kBucket).result_int(), 200);
+  EXPECT_EQ(devserver::oss::ReadSlices(delivery.body), whole);
+  EXPECT_GT(FilesBelow(local.dir.path() / "store"), 80u);
+  delivery.body.clear();
+  EXPECT_EQ(FilesBelow(local.dir.path() / "store"), 2u);  // the new object's data and description
 }
 
 TEST(ObjectStore, RangesAnswerWithTheirBytesOrInvalidRange) {

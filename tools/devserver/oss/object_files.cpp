@@ -263,8 +263,35 @@ void ObjectFiles::Commit(std::string_view bucket, std::string_view key, const fs
     objects[std::string(key)] = meta;
   }
   // Readers of the replaced version keep their open files.
+  if (!replacedPieces.empty()) RemovePieces(replacedPieces);
+}
+
+std::shared_ptr<const void> ObjectFiles::PinPiecesLocked(const fs::path& folder) const {
+  ++pieceReaders_[folder];
+  return std::shared_ptr<const void>(nullptr, [this, folder](const void*) {
+    bool remove = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (--pieceReaders_[folder] == 0) {
+        pieceReaders_.erase(folder);
+        remove = doomedPieces_.erase(folder) > 0;
+      }
+    }
+    std::error_code ignored;
+    if (remove) fs::remove_all(folder, ignored);
+  });
+}
+
+void ObjectFiles::RemovePieces(const fs::path& folder) const {
+  {
+    std::lock_guard lock(mutex_);
+    if (pieceReaders_.count(folder)) {
+      doomedPieces_.insert(folder);
+      return;
+    }
+  }
   std::error_code ignored;
-  if (!replacedPieces.empty()) fs::remove_all(replacedPieces, ignored);
+  fs::remove_all(folder, ignored);
 }
 
 ObjectMeta ObjectFiles::Put(std::string_view bucket, std::string_view key, StagedFile staged,
@@ -295,32 +322,34 @@ std::optional<OpenedObject> ObjectFiles::Open(std::string_view bucket, std::stri
   std::lock_guard lock(mutex_);
   const ObjectMeta* meta = FindLocked(bucket, key);
   if (!meta) return std::nullopt;
-  OpenedObject object{*meta, {}};
-  std::vector<fs::path> paths;
-  if (object.meta.pieceFolder.empty()) paths.push_back(DataPath(bucket, key));
-  for (const auto& [number, size] : object.meta.pieces)
-    paths.push_back(BucketFolder(bucket) / object.meta.pieceFolder / PartFileName(number));
-  for (const auto& path : paths) {
-    UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file) return std::nullopt;
-    object.files.push_back(std::move(file));
+  OpenedObject object{*meta, {}, {}, {}};
+  if (meta->pieceFolder.empty()) {
+    object.file = UniqueFd(::open(DataPath(bucket, key).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!object.file) return std::nullopt;
+  } else {
+    object.pieceFolder = BucketFolder(bucket) / meta->pieceFolder;
+    object.keepPieces = PinPiecesLocked(object.pieceFolder);
   }
   return object;
 }
 
 std::vector<FileSlice> OpenedObject::Slices(uint64_t first, uint64_t length) && {
-  std::vector<uint64_t> sizes;
-  if (meta.pieceFolder.empty()) sizes.push_back(meta.size);
-  for (const auto& piece : meta.pieces) sizes.push_back(piece.second);
   std::vector<FileSlice> slices;
-  uint64_t start = 0;  // of the current file within the object
-  for (size_t i = 0; i < sizes.size() && i < files.size() && length > 0; start += sizes[i], ++i) {
-    if (first >= start + sizes[i]) continue;
-    const uint64_t offset = first - start;
-    const uint64_t take = std::min(length, sizes[i] - offset);
-    slices.push_back(FileSlice{std::move(files[i]), offset, take});
-    first += take;
-    length -= take;
+  if (meta.pieceFolder.empty()) {
+    if (length > 0) slices.push_back(FileSlice{std::move(file), {}, {}, first, length});
+    return slices;
+  }
+  uint64_t start = 0;  // of the current part within the object
+  for (const auto& [number, size] : meta.pieces) {
+    if (length == 0) break;
+    if (first < start + size) {
+      const uint64_t offset = first - start;
+      const uint64_t take = std::min(length, size - offset);
+      slices.push_back(FileSlice{{}, pieceFolder / PartFileName(number), keepPieces, offset, take});
+      first += take;
+      length -= take;
+    }
+    start += size;
   }
   return slices;
 }
@@ -337,8 +366,12 @@ fs::path ObjectFiles::JoinedDataPath(std::string_view bucket, std::string_view k
   UniqueFd out(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
   if (!out) throw SystemError("cannot create", temp);
   StagedFile joined(temp, {}, 0);
-  for (const FileSlice& slice : std::move(*object).Slices(0, meta.size))
-    AppendFile(out.get(), temp, slice.file.get(), slice.offset, slice.length);
+  for (const FileSlice& slice : std::move(*object).Slices(0, meta.size)) {
+    UniqueFd opened;
+    const int in = DescriptorOf(slice, opened);
+    if (in < 0) throw SystemError("cannot open", slice.path);
+    AppendFile(out.get(), temp, in, slice.offset, slice.length);
+  }
   out.Reset();
   meta.pieceFolder.clear();
   meta.pieces.clear();
@@ -361,8 +394,7 @@ bool ObjectFiles::Remove(std::string_view bucket, std::string_view key) {
     fs::remove(MetaPath(bucket, key), ignored);
     fs::remove(DataPath(bucket, key), ignored);
   }
-  std::error_code ignored;
-  if (!pieces.empty()) fs::remove_all(pieces, ignored);
+  if (!pieces.empty()) RemovePieces(pieces);
   return true;
 }
 

@@ -13,7 +13,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,10 +63,13 @@ class StagedFile {
   uint64_t size_ = 0;
 };
 
-// An object opened for reading: its description and its data files (one, or one per part).
+// An object opened for reading: its description and its data file, or the folder of its parts
+// (kept from removal while `keepPieces` lives; the parts are opened one at a time when read).
 struct OpenedObject {
   ObjectMeta meta;
-  std::vector<UniqueFd> files;
+  UniqueFd file;
+  std::filesystem::path pieceFolder;
+  std::shared_ptr<const void> keepPieces;
 
   // The bytes [first, first + length) of the object, as slices of its files.
   std::vector<FileSlice> Slices(uint64_t first, uint64_t length) &&;
@@ -136,11 +141,17 @@ class ObjectFiles {
   std::filesystem::path MetaPath(std::string_view bucket, std::string_view key) const;
   // The description in the index; mutex_ is held.
   const ObjectMeta* FindLocked(std::string_view bucket, std::string_view key) const;
+  // Keeps a folder of parts from removal while the returned pin lives; mutex_ is held.
+  std::shared_ptr<const void> PinPiecesLocked(const std::filesystem::path& folder) const;
+  // Removes a folder of parts that no object names any more: now, or when its last reader is done.
+  void RemovePieces(const std::filesystem::path& folder) const;
 
   std::filesystem::path root_;
   mutable std::mutex mutex_;
   std::map<std::string, std::map<std::string, ObjectMeta>> index_;  // bucket -> key -> meta
   std::map<std::string, Upload> uploads_;
+  mutable std::map<std::filesystem::path, int> pieceReaders_;
+  mutable std::set<std::filesystem::path> doomedPieces_;  // to go with their last reader
   uint64_t nextTemp_ = 0;
   uint64_t nextUpload_ = 0;
 };

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -79,13 +81,21 @@ class UniqueFd {
   int fd_ = -1;
 };
 
-// `length` bytes of an open file from `offset`: the body of a GET. The file stays readable
-// through the descriptor even when the object is replaced or removed meanwhile.
+// `length` bytes of a file from `offset`: the body of a GET. Either the file is open (it stays
+// readable through the descriptor even when the object is replaced or removed meanwhile), or it
+// is opened from `path` when its turn comes, `keep` holding the file there until then (an object
+// of many parts would otherwise hold a descriptor for each part at once).
 struct FileSlice {
   UniqueFd file;
+  std::filesystem::path path;
+  std::shared_ptr<const void> keep;
   uint64_t offset = 0;
   uint64_t length = 0;
 };
+
+// The slice's descriptor: its own, or one opened from its path into `opened`; -1 when the file
+// cannot be opened.
+int DescriptorOf(const FileSlice& slice, UniqueFd& opened);
 
 // Reads the slices whole into memory, one after the other (replies a fault reshapes, and callers
 // that want the bytes).

@@ -106,12 +106,15 @@ class SigpipeHeld {
 
 // Sends the slice of the file to the socket in the kernel.
 bool SendSlice(tcp::socket& socket, const FileSlice& slice) {
+  UniqueFd opened;
+  const int file = DescriptorOf(slice, opened);
+  if (file < 0) return false;  // the reply is cut: the client sees a short body
   const SigpipeHeld held;
   off_t offset = static_cast<off_t>(slice.offset);
   uint64_t left = slice.length;
   while (left > 0) {
     const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, uint64_t{1} << 30));
-    const ssize_t n = ::sendfile(socket.native_handle(), slice.file.get(), &offset, piece);
+    const ssize_t n = ::sendfile(socket.native_handle(), file, &offset, piece);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
       pollfd writable{socket.native_handle(), POLLOUT, 0};
