@@ -16,6 +16,7 @@ namespace win32 {
 namespace {
 
 constexpr char kSpcIndirectDataOid[] = "1.3.6.1.4.1.311.2.1.4";
+constexpr char kLifetimeSigningOid[] = "1.3.6.1.4.1.311.10.3.13";
 constexpr WORD kWinCertRevision2 = 0x0200;
 constexpr WORD kWinCertTypePkcsSignedData = 0x0002;
 
@@ -125,6 +126,20 @@ std::optional<StatedDigest> ReadIndirectData(PKCS7* p7) {
   return stated;
 }
 
+// A certificate with the lifetime-signing usage makes its signatures end with it: a time stamp
+// does not keep them valid.
+bool HasLifetimeSigningUsage(X509* cert) {
+  auto* usages = static_cast<EXTENDED_KEY_USAGE*>(X509_get_ext_d2i(cert, NID_ext_key_usage, nullptr, nullptr));
+  bool found = false;
+  for (int i = 0; usages && !found && i < sk_ASN1_OBJECT_num(usages); ++i) {
+    char oid[64] = {};
+    found =
+        OBJ_obj2txt(oid, sizeof oid, sk_ASN1_OBJECT_value(usages, i), 1) > 0 && std::string(oid) == kLifetimeSigningOid;
+  }
+  EXTENDED_KEY_USAGE_free(usages);
+  return found;
+}
+
 LONG ChainResult(int error) {
   switch (error) {
     case X509_V_OK: return ERROR_SUCCESS;
@@ -194,7 +209,7 @@ LONG VerifyAuthenticodeBytes(const unsigned char* data, std::size_t size, std::s
     return TRUST_E_TIME_STAMP;
   }
   std::optional<std::time_t> judgedAt;
-  if (stamp.state == TimeStampVerdict::State::kValid) judgedAt = stamp.time;
+  if (stamp.state == TimeStampVerdict::State::kValid && !HasLifetimeSigningUsage(signer)) judgedAt = stamp.time;
   const int chainError = VerifyChain(store.get(), signer, p7->d.sign->cert, judgedAt);
   if (chainError != X509_V_OK) {
     if (reason) *reason = ChainFailureText("signer", chainError);

@@ -10,9 +10,10 @@
 // 4. a countersigned time stamp, when the signature carries one, must hold for this signature
 //    (see wintrust_timestamp.h); a stamp that fails its checks fails the signature;
 // 5. the signer's certificate must chain to a trusted root, at the stamped time when there is a
-//    stamp and at the current time otherwise, and carry the code-signing usage when it names
-//    usages. Trusted roots are the certificates in the folder named by QX_TRUST_STORE_DIR (every
-//    PEM or DER file in it), then the system store.
+//    stamp (unless the certificate is for lifetime signing) and at the current time otherwise,
+//    and carry the code-signing usage when it names usages. Trusted roots are the certificates
+//    in the folder named by QX_TRUST_STORE_DIR (every PEM or DER file in it), then the system
+//    store.
 // Nothing is trusted without a signature that verifies: there is no fallback that trusts.
 //
 // Results: ERROR_SUCCESS, TRUST_E_NOSIGNATURE (no certificate table), TRUST_E_SUBJECT_FORM_UNKNOWN

@@ -101,9 +101,10 @@ std::string AddCountersignature(const std::string& signedPe, const fs::path& cer
 
 class WinTrustTimeStampTest : public ::testing::Test {
  protected:
-  // A root of the store and a stranger's root, both valid for the whole test window; a code
-  // signer that expired 100 days ago after 100 days of validity; stamping authorities with and
-  // without the time-stamping usage, and one under the stranger.
+  // A root of the store and a stranger's root, both valid for the whole test window; code signers
+  // that expired 100 days ago after 100 days of validity, one of them for lifetime signing;
+  // stamping authorities with and without the time-stamping usage, one that has expired since,
+  // and one under the stranger.
   static void SetUpTestSuite() {
     if (!qxtest::HaveSigningTools()) return;
     const std::time_t now = std::time(nullptr);
@@ -114,6 +115,8 @@ class WinTrustTimeStampTest : public ::testing::Test {
              trusted_->Issue("expired", "codeSigning", now - 200 * kDay, now - 100 * kDay) &&
              trusted_->Issue("tsa", "critical,timeStamping", now - 400 * kDay, now + 400 * kDay) &&
              trusted_->Issue("nousage", "codeSigning", now - 400 * kDay, now + 400 * kDay) &&
+             trusted_->Issue("lifetime", "codeSigning,1.3.6.1.4.1.311.10.3.13", now - 200 * kDay, now - 100 * kDay) &&
+             trusted_->Issue("oldtsa", "critical,timeStamping", now - 400 * kDay, now - 20 * kDay) &&
              stranger_->Issue("tsa", "critical,timeStamping", now - 400 * kDay, now + 400 * kDay);
     fs::create_directories(dir_->path() / "store");
     if (ready_) fs::copy_file(trusted_->CaFile(), dir_->path() / "store" / "trusted.pem");
@@ -144,6 +147,7 @@ TEST_F(WinTrustTimeStampTest, AStampInsideTheSignersValidityKeepsAnExpiredSignat
   enum class Damage { kNone, kStampTime, kImage };
   struct Case {
     const char* name;
+    const char* signer;
     Form form;
     qxtest::DatedSigningCa* stamperCa;
     const char* stamper;
@@ -154,26 +158,31 @@ TEST_F(WinTrustTimeStampTest, AStampInsideTheSignersValidityKeepsAnExpiredSignat
   // osslsigncode's authority stamps only with a certificate for time stamping: the stamper
   // without that usage is tried in the older form, which this test signs itself.
   const Case cases[] = {
-      {"not-stamped", Form::kNone, trusted_, "", 0, Damage::kNone, CERT_E_EXPIRED},
-      {"stamped-while-valid", Form::kRfc3161, trusted_, "tsa", 150, Damage::kNone, ERROR_SUCCESS},
-      {"stamped-after-expiry", Form::kRfc3161, trusted_, "tsa", 50, Damage::kNone, CERT_E_EXPIRED},
-      {"stamped-before-issue", Form::kRfc3161, trusted_, "tsa", 300, Damage::kNone, CERT_E_EXPIRED},
-      {"untrusted-stamper", Form::kRfc3161, stranger_, "tsa", 150, Damage::kNone, TRUST_E_TIME_STAMP},
-      {"stamp-time-altered", Form::kRfc3161, trusted_, "tsa", 150, Damage::kStampTime, TRUST_E_TIME_STAMP},
-      {"image-altered", Form::kRfc3161, trusted_, "tsa", 150, Damage::kImage, TRUST_E_BAD_DIGEST},
-      {"countersigned-while-valid", Form::kCountersignature, trusted_, "tsa", 150, Damage::kNone, ERROR_SUCCESS},
-      {"countersigned-after-expiry", Form::kCountersignature, trusted_, "tsa", 50, Damage::kNone, CERT_E_EXPIRED},
-      {"untrusted-countersigner", Form::kCountersignature, stranger_, "tsa", 150, Damage::kNone, TRUST_E_TIME_STAMP},
-      {"countersigner-without-usage", Form::kCountersignature, trusted_, "nousage", 150, Damage::kNone,
+      {"not-stamped", "expired", Form::kNone, trusted_, "", 0, Damage::kNone, CERT_E_EXPIRED},
+      {"stamped-while-valid", "expired", Form::kRfc3161, trusted_, "tsa", 150, Damage::kNone, ERROR_SUCCESS},
+      {"stamped-after-expiry", "expired", Form::kRfc3161, trusted_, "tsa", 50, Damage::kNone, CERT_E_EXPIRED},
+      {"stamped-before-issue", "expired", Form::kRfc3161, trusted_, "tsa", 300, Damage::kNone, CERT_E_EXPIRED},
+      {"stamper-expired-since", "expired", Form::kRfc3161, trusted_, "oldtsa", 150, Damage::kNone, ERROR_SUCCESS},
+      {"lifetime-signer-stamped", "lifetime", Form::kRfc3161, trusted_, "tsa", 150, Damage::kNone, CERT_E_EXPIRED},
+      {"untrusted-stamper", "expired", Form::kRfc3161, stranger_, "tsa", 150, Damage::kNone, TRUST_E_TIME_STAMP},
+      {"stamp-time-altered", "expired", Form::kRfc3161, trusted_, "tsa", 150, Damage::kStampTime, TRUST_E_TIME_STAMP},
+      {"image-altered", "expired", Form::kRfc3161, trusted_, "tsa", 150, Damage::kImage, TRUST_E_BAD_DIGEST},
+      {"countersigned-while-valid", "expired", Form::kCountersignature, trusted_, "tsa", 150, Damage::kNone,
+       ERROR_SUCCESS},
+      {"countersigned-after-expiry", "expired", Form::kCountersignature, trusted_, "tsa", 50, Damage::kNone,
+       CERT_E_EXPIRED},
+      {"untrusted-countersigner", "expired", Form::kCountersignature, stranger_, "tsa", 150, Damage::kNone,
        TRUST_E_TIME_STAMP},
-      {"countersigned-time-altered", Form::kCountersignature, trusted_, "tsa", 150, Damage::kStampTime,
+      {"countersigner-without-usage", "expired", Form::kCountersignature, trusted_, "nousage", 150, Damage::kNone,
+       TRUST_E_TIME_STAMP},
+      {"countersigned-time-altered", "expired", Form::kCountersignature, trusted_, "tsa", 150, Damage::kStampTime,
        TRUST_E_TIME_STAMP},
   };
   const std::time_t now = std::time(nullptr);
   for (const Case& c : cases) {
     const fs::path out = dir_->path() / (std::string(c.name) + ".exe");
     const std::time_t stampTime = now - c.stampDaysAgo * kDay;
-    ASSERT_TRUE(qxtest::SignWithTimeStamp(Fixture("ver_full.exe"), out, *trusted_, "expired", *c.stamperCa,
+    ASSERT_TRUE(qxtest::SignWithTimeStamp(Fixture("ver_full.exe"), out, *trusted_, c.signer, *c.stamperCa,
                                           c.form == Form::kRfc3161 ? c.stamper : "", stampTime))
         << c.name;
     std::string bytes = qxtest::ReadFileBytes(out);
