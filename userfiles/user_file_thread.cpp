@@ -132,7 +132,7 @@ int CUserFileThread::AddUploadJob(CUserFile_ItemBase* item) {
 int CUserFileThread::AddDeleteJob(CArray<CUserFile_ItemBase*, CUserFile_ItemBase*>& items) {
   Lock guard(m_lock);
   for (int i = items.GetSize() - 1; i >= 0; --i)
-    if (IsItemQueuedLocked(items[i])) items.RemoveAt(i);
+    if (!items[i] || IsItemQueuedLocked(items[i])) items.RemoveAt(i);
   // An empty job would list the folder and end without a result, blocking every later delete.
   if (items.IsEmpty()) return 0;
   auto* job = new CFileItemBaseCtrl;
@@ -149,7 +149,7 @@ int CUserFileThread::AddDownloadJobs(CArray<CUserFile_ItemBase*, CUserFile_ItemB
   if (target.IsEmpty()) target = GetUserDataDir() + L"DownLoadFile";
   Lock guard(m_lock);
   for (int i = items.GetSize() - 1; i >= 0; --i)
-    if (IsItemQueuedLocked(items[i])) items.RemoveAt(i);
+    if (!items[i] || IsItemQueuedLocked(items[i])) items.RemoveAt(i);
   for (int i = 0; i < items.GetSize(); ++i) {
     auto* job = new CFileItemBaseCtrl;
     job->AddItem(items[i]);

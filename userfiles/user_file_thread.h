@@ -68,10 +68,11 @@ class CUserFileThread : public COssFileOpr {
   bool IsItemQueued(CUserFile_ItemBase* item);
   // 0 when the item is queued already.
   int AddUploadJob(CUserFile_ItemBase* item);
-  // Drops items queued already; queues one job of the rest. The number of items queued (0: no
-  // job was made).
+  // Drops null items and items queued already; queues one job of the rest. The number of items
+  // queued (0: no job was made).
   int AddDeleteJob(CArray<CUserFile_ItemBase*, CUserFile_ItemBase*>& items);
-  // One job per item not queued already; an empty folder means the settings' download folder.
+  // One job per item that is not null and not queued already; an empty folder means the
+  // settings' download folder. The number of jobs queued.
   int AddDownloadJobs(CArray<CUserFile_ItemBase*, CUserFile_ItemBase*>& items, const CString& folder);
   CFileItemBaseCtrl* FindJobByName(const CString& name);
   // 1 when the job was queued (it is deleted), else 0; the job is not looked at otherwise.

@@ -1,5 +1,5 @@
-// The worker's queue rules and its talk with the server: duplicates, downloads started together,
-// the megabytes booked, and a log-in swap refused while jobs run.
+// The worker's queue rules and its talk with the server: duplicates and null items, downloads
+// started together, the megabytes booked, and a log-in swap refused while jobs run.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,12 +21,14 @@ TEST_F(Worker, QueuesRefuseItemsInJobsAndStartDownloadsTogether) {
   std::vector<fs::path> paths;
   for (int i = 0; i < 8; ++i) paths.push_back(SourceFile("q" + std::to_string(i) + ".bin", 2000));
   ASSERT_TRUE(UploadAndWait(paths));
+  ASSERT_TRUE(HasTiles(8));
   CUserFileThread* worker = page_->Worker();
   auto tile = [&](int i) { return page_->TileNamed(W("q" + std::to_string(i) + ".bin")); };
 
   AddStoreFault(*server_, StoreRequest::kGet, StoreFault::kStall, 1, 100);
   UserFileItemList six;
   for (int i = 0; i < 6; ++i) six.Add(tile(i));
+  six.Add(nullptr);  // a null item is passed over, never queued
   EXPECT_EQ(worker->AddDownloadJobs(six, CString(downloads_.path().c_str())), 6);
   // All six are taken in one pass and become rows.
   ASSERT_TRUE(PumpUntil([&] { return page_->DownloadPopup() && page_->DownloadPopup()->RowCount() == 6; }));
@@ -36,6 +38,7 @@ TEST_F(Worker, QueuesRefuseItemsInJobsAndStartDownloadsTogether) {
   UserFileItemList again;
   again.Add(tile(1));
   again.Add(tile(6));
+  again.Add(nullptr);
   EXPECT_EQ(worker->AddDeleteJob(again), 1);
   EXPECT_EQ(again.GetSize(), 1);
   EXPECT_EQ(again[0], tile(6));
