@@ -1,5 +1,6 @@
 #include "net/qx_winhttp.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -24,8 +25,18 @@ struct InternetHandle {
 };
 
 thread_local int tExchangeTimeoutMs = kServerExchangeTimeoutMs;
+std::atomic<int> gPhaseTimeoutOverrideMs{0};
+
+int PhaseTimeoutMs() {
+  int overrideMs = gPhaseTimeoutOverrideMs.load();
+  return overrideMs > 0 ? overrideMs : CQXWinHTTP::kPhaseTimeoutMs;
+}
 
 }  // namespace
+
+void CQXWinHTTP::SetPhaseTimeoutForTesting(std::chrono::milliseconds timeout) {
+  gPhaseTimeoutOverrideMs.store(static_cast<int>(timeout.count()));
+}
 
 CQXWinHTTP::ScopedExchangeTimeout::ScopedExchangeTimeout(int totalMs) : m_previous(tExchangeTimeoutMs) {
   tExchangeTimeoutMs = totalMs;
@@ -72,8 +83,8 @@ int CQXWinHTTP::SendRequest(CString& reply, const CString& url, const CString& p
   int result = 1;
   InternetHandle session(
       WinHttpOpen(kAgent, WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
-  if (session.handle)
-    WinHttpSetTimeouts(session.handle, kPhaseTimeoutMs, kPhaseTimeoutMs, kPhaseTimeoutMs, kPhaseTimeoutMs);
+  const int phaseMs = PhaseTimeoutMs();
+  if (session.handle) WinHttpSetTimeouts(session.handle, phaseMs, phaseMs, phaseMs, phaseMs);
   else WriteRunLog(L"连接失败!", 123);
   InternetHandle connection(session.handle ? WinHttpConnect(session.handle, host, port, 0) : nullptr);
   if (!connection.handle) {

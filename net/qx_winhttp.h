@@ -6,6 +6,8 @@
 // UI thread decides what to show. A reply with an HTTP status outside 2xx fails (its body is
 // still returned for the log).
 
+#include <chrono>
+
 #include "mfc/cstring.h"
 #include "win32/types.h"
 
@@ -16,6 +18,10 @@ class CQXWinHTTP {
   // when the cancellation installed on it (win32::ScopedHttpCancellation) is cancelled.
   static constexpr int kPhaseTimeoutMs = 1000;
   static constexpr const wchar_t* kAgent = L"WinHTTP Example/1.0";
+
+  // Tests whose local server answers on a heavily loaded machine lengthen the per-phase bound for
+  // every thread; 0 restores kPhaseTimeoutMs.
+  static void SetPhaseTimeoutForTesting(std::chrono::milliseconds timeout);
 
   CQXWinHTTP() = default;
   virtual ~CQXWinHTTP() = default;

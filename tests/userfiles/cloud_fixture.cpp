@@ -8,6 +8,7 @@
 #include "core/general_helpers.h"
 #include "duilib/UIlib.h"
 #include "net/interface2net.h"
+#include "net/qx_winhttp.h"
 #include "shell/shell_globals.h"
 #include "shell/shell_peers.h"
 #include "tests/userfiles/store_access.h"
@@ -80,6 +81,9 @@ void CloudPageTest::SetUp() {
   SetAppDirOverride(CString(appDir_.path().c_str()));
   CInterface2Net::ReopenForTesting();
   CGlobalCounter::ReopenForTesting();
+  // The request server's answers must not miss the one-second bound of a phase only because the
+  // machine is busy: an upload refused that way leaves a tile short.
+  CQXWinHTTP::SetPhaseTimeoutForTesting(std::chrono::seconds(10));
   answer_ = [](const UserFileBox&) { return 0; };
   UserFileDialogsOverride().showBox = [this](const UserFileBox& box) {
     boxes_.push_back(box);
@@ -97,6 +101,7 @@ void CloudPageTest::TearDown() {
   ShellPeers() = CShellPeers();
   CInterface2Net::DeleteInstance();
   CGlobalCounter::DeleteInstance();
+  CQXWinHTTP::SetPhaseTimeoutForTesting(std::chrono::milliseconds(0));
   server_->Stop();
   SetAppDirOverride(CString());
 }
@@ -149,6 +154,20 @@ bool CloudPageTest::UploadAndWait(const std::vector<fs::path>& paths) {
   for (const fs::path& p : paths) chosen.Add(CString(win32::FromSystemPath(p.string()).c_str()));
   page_->AddChosenFiles(chosen);
   return WaitForIdle();
+}
+
+namespace {
+std::string Listed(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& text : texts) out += (out.empty() ? "\"" : ", \"") + text + "\"";
+  return "[" + out + "]";
+}
+}  // namespace
+
+::testing::AssertionResult CloudPageTest::HasTiles(int count) const {
+  if (page_->TileCount() == count) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << page_->TileCount() << " tiles " << Listed(TileNames()) << ", not " << count
+                                       << "; boxes " << Listed(BoxTexts());
 }
 
 fs::path CloudPageTest::StoredObject(const std::string& name) const {

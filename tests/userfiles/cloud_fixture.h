@@ -45,6 +45,9 @@ class CloudPageTest : public ::testing::Test {
   // Uploads the paths (no confirmation box) and waits until the upload queue is empty.
   bool UploadAndWait(const std::vector<std::filesystem::path>& paths);
   bool WaitForIdle(std::chrono::milliseconds limit = std::chrono::seconds(120));
+  // Holds when the page shows `count` tiles; otherwise says which, and the boxes that tell why
+  // (an upload the server refused or that failed leaves no tile).
+  ::testing::AssertionResult HasTiles(int count) const;
   std::filesystem::path StoredObject(const std::string& name) const;
   bool StoreHas(const std::string& name) const;
   std::vector<std::string> TileNames() const;

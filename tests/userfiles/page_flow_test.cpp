@@ -176,7 +176,7 @@ TEST_F(PageFlow, SelectionFollowsClicksCtrlAndShiftAndSkipsTilesInJobs) {
   std::vector<fs::path> paths;
   for (int i = 0; i < 7; ++i) paths.push_back(SourceFile("t" + std::to_string(i) + ".txt", 3));
   ASSERT_TRUE(UploadAndWait(paths));
-  ASSERT_EQ(page_->TileCount(), 7);
+  ASSERT_TRUE(HasTiles(7));
   auto tile = [&](int i) { return page_->TileNamed(W("t" + std::to_string(i) + ".txt")); };
   auto selected = [&] {
     std::vector<std::string> names;

@@ -110,6 +110,7 @@ TEST_F(PopupAndShare, ThePopupListsRunningDownloadsAtTheLowerRightAndCancelsThem
   std::vector<fs::path> paths;
   for (int i = 0; i < 7; ++i) paths.push_back(SourceFile("f" + std::to_string(i) + ".bin", 50000));
   ASSERT_TRUE(UploadAndWait(paths));
+  ASSERT_TRUE(HasTiles(7));
   // Every download stalls, so the rows stay.
   AddStoreFault(*server_, StoreRequest::kGet, StoreFault::kStall, 1, 100);
   UserFileItemList items;
