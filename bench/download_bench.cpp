@@ -25,6 +25,7 @@
 #include "net/request_manager.h"
 #include "win32/codepage.h"
 #include "win32/window.h"
+#include "bench/median.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -74,11 +75,6 @@ pid_t StartNginx(const fs::path& prefix, const fs::path& root, int port) {
 }
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 std::vector<CRequestInfo*> gDone;
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

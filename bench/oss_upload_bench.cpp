@@ -7,10 +7,10 @@
 #include "tools/devserver/oss/object_store.h"
 #include "tools/devserver/oss/oss_listener.h"
 #include "tools/devserver/oss/store_signature.h"
+#include "bench/median.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -185,11 +185,6 @@ double CurlGets(const Fixture& f, const std::string& url) {
   const int rc = std::system(command.c_str());
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   return rc == 0 ? seconds : -1;
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
 }
 
 // Rounds of our GETs and curl's, side by side: the medians of both rates and of their ratio.

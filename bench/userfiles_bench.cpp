@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +35,7 @@
 #include "userfiles/user_file_tab_page.h"
 #include "win32/codepage.h"
 #include "win32/window.h"
+#include "bench/median.h"
 
 namespace fs = std::filesystem;
 
@@ -274,11 +274,6 @@ struct CurlListing {
     return rc == 0 ? Seconds(started) : -1;
   }
 };
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
 
 // Rounds of the page's listing into tiles and of curl fetching the same pages, side by side.
 void BM_ListIntoTilesAgainstCurl(benchmark::State& state) {
