@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -29,6 +30,9 @@ class Program {
     std::string exe = std::string(QX_BINARY_DIR) + "/app/QXDeskhive_Wnd";
     std::vector<std::string> env = {"HOME=" + home.string(), "XDG_RUNTIME_DIR=" + runtime.string(),
                                     "QT_QPA_PLATFORM=offscreen", "PATH=/usr/bin:/bin"};
+    // A sanitizer build's copies run with the settings the tests run with.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
     std::vector<char*> argv{exe.data()};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
