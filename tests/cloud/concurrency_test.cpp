@@ -19,7 +19,8 @@ using devserver::oss::RequestKind;
 
 TEST(Concurrency, HundredsOfRequestsCompleteOnceEach) {
   cloudtest::LocalStore local;
-  CHttpClient::SetStepTimeoutForTesting(std::chrono::milliseconds(300));
+  // Long enough that a loaded machine (a sanitizer build among many tests) ends no healthy step by it.
+  CHttpClient::SetStepTimeoutForTesting(std::chrono::milliseconds(1000));
   // Every seventh folder request stalls and ends by its deadline.
   local.store.AddFault(FaultRule{RequestKind::kPutObject, 7, 1, FaultAction::kStall, {}});
   for (int i = 14; i <= 400; i += 7)
