@@ -29,5 +29,7 @@ int main(int argc, char** argv) {
   InstallInfoPages();
   ArmScreenshotTour();
   ArmDesktopTour();
-  return AfxWinMain(argc, argv);
+  int exitCode = AfxWinMain(argc, argv);
+  gui::Finish();
+  return exitCode;
 }

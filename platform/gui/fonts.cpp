@@ -12,15 +12,15 @@ namespace {
 // The family that draws the skins' Chinese texts when the family they name is missing.
 const QString kChineseFamily = QStringLiteral("WenQuanYi Micro Hei");
 
-// The font loading under way; destroyed at exit after waiting for it, so that it never outlives
-// the program.
+// The font loading under way. Waited for before the program ends (WaitForFontLoading): this
+// future's own wait at exit would come too late, after Qt's statics that the loading fills.
 std::future<void> g_fontsLoaded;
 
-void WaitForFonts() {
+}  // namespace
+
+void WaitForFontLoading() {
   if (g_fontsLoaded.valid()) g_fontsLoaded.get();
 }
-
-}  // namespace
 
 void StartFontConfigLoading() {
   if (g_fontsLoaded.valid()) return;
@@ -40,7 +40,7 @@ void StartFontDatabaseLoading() {
 QStringList InstalledFamiliesFor(const QString& face) {
   static QHash<QString, QStringList> resolved;
   if (auto it = resolved.constFind(face); it != resolved.constEnd()) return *it;
-  WaitForFonts();
+  WaitForFontLoading();
   QStringList families;
   if (QFontDatabase::hasFamily(face)) families << face;
   if (face.compare(kChineseFamily, Qt::CaseInsensitive) != 0 && QFontDatabase::hasFamily(kChineseFamily))

@@ -16,6 +16,8 @@ namespace gui {
 void StartFontConfigLoading();
 // Then, once the application object is there, Qt's font database is filled on the worker too.
 void StartFontDatabaseLoading();
+// Waits for that loading to end. Main thread only.
+void WaitForFontLoading();
 
 // The families to ask Qt for when a skin names `face`: `face` itself when it is installed,
 // followed by the family that draws Chinese text; only the latter when `face` is not installed.

@@ -36,6 +36,8 @@ void Initialize(int& argc, char** argv) {
 
 bool IsInitialized() { return g_app != nullptr; }
 
+void Finish() { WaitForFontLoading(); }
+
 bool GrabWindowToPng(HWND hwnd, const std::wstring& path) {
   HostWidget* widget = QtBackend::Instance().WidgetOf(hwnd);
   if (!widget) return false;

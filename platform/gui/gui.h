@@ -13,6 +13,10 @@ namespace gui {
 // and the main thread's loop hooks. argc/argv must outlive the program run.
 void Initialize(int& argc, char** argv);
 bool IsInitialized();
+// Waits for the start-up work Initialize left running on other threads (the font loading). The
+// program calls it before it returns from main: Qt's statics go at exit, while that work would
+// still use them.
+void Finish();
 
 // Saves what a window shows as a PNG file. False when the window or the file fails.
 bool GrabWindowToPng(HWND hwnd, const std::wstring& path);
