@@ -6,7 +6,6 @@
 
 #include "core/general_helpers.h"
 #include "mfc/carray.h"
-#include "win32/codepage.h"
 #include "win32/files.h"
 #include "win32/profile.h"
 
@@ -258,37 +257,4 @@ bool GetAutoLogin() {
   CQXRITICAL_SECTION_Lock lock(GetSettingsLock());
   CString value;
   return ReadIniString(L"LogInfo", GetSystemIniPath(), value, L"AutoLogin") && value == L"1";
-}
-
-// ---- The run log ----
-
-int WriteRunLog(const CString& text, UINT code) {
-  CQXRITICAL_SECTION_Lock lock(GetSettingsLock());
-  const CString dataDir = GetUserDataDir();
-  if (dataDir.IsEmpty()) return 0;  // no data folder: the log has no place, and never the working folder
-  CString path = dataDir + L"boxRun.log";
-
-  // Made by the first line, opened as it is by every later one.
-  HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-
-  SetFilePointer(file, 0, nullptr, FILE_END);
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  CString line;
-  line.Format(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-              text.GetString(), code);
-  std::string bytes = win32::WideToAnsi(line.str());
-  DWORD written = 0;
-  BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size() ? 1 : 0;
-}
-
-int WriteRunLogA(const char* text) {
-  wchar_t* wide = AnsiToWide(text);
-  WriteRunLog(CString(wide), 123);
-  delete[] wide;
-  return 1;
 }

@@ -8,6 +8,17 @@
 
 namespace win32::files_detail {
 
+FILETIME ToFileTime(const timespec& ts) {
+  // 100-ns intervals since 1601-01-01.
+  constexpr ULONGLONG kEpochDifference = 11644473600ull;
+  ULONGLONG ticks =
+      (static_cast<ULONGLONG>(ts.tv_sec) + kEpochDifference) * 10000000ull + static_cast<ULONGLONG>(ts.tv_nsec) / 100;
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  return ft;
+}
+
 std::string ParentOf(const std::string& sysPath) {
   std::string::size_type end = sysPath.size();
   while (end > 1 && sysPath[end - 1] == '/') --end;  // "a/b/" has the parent "a"

@@ -2,6 +2,7 @@
 // Internal to the file layer: errno to Win32 error codes for file operations, and path helpers.
 
 #include <string>
+#include <ctime>
 
 #include "win32/types.h"
 
@@ -18,5 +19,8 @@ BOOL FailWith(DWORD code);
 std::string ParentOf(const std::string& sysPath);
 // True when the path names an existing non-folder without any write permission bit.
 bool IsReadOnlyFile(const std::string& sysPath);
+
+// A file system time as a FILETIME.
+FILETIME ToFileTime(const timespec& ts);
 
 }  // namespace win32::files_detail

@@ -70,6 +70,32 @@ BOOL CopyContent(int from, win32::files_detail::PendingReplace& to) {
   }
 }
 
+// The attributes a file's mode gives: folder or archive, and read-only without write bits.
+DWORD ModeAttributes(mode_t mode) {
+  DWORD attributes = S_ISDIR(mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  if (!S_ISDIR(mode) && (mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  return attributes;
+}
+
+// The handle information of a file from its status.
+BY_HANDLE_FILE_INFORMATION InformationOf(const struct stat& st) {
+  BY_HANDLE_FILE_INFORMATION info;
+  info.dwFileAttributes = ModeAttributes(st.st_mode);
+  info.ftCreationTime = win32::files_detail::ToFileTime(st.st_ctim);
+  info.ftLastAccessTime = win32::files_detail::ToFileTime(st.st_atim);
+  info.ftLastWriteTime = win32::files_detail::ToFileTime(st.st_mtim);
+  const auto device = static_cast<unsigned long long>(st.st_dev);
+  info.dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  const auto size = static_cast<unsigned long long>(st.st_size);
+  info.nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  info.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+  info.nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+  const auto inode = static_cast<unsigned long long>(st.st_ino);
+  info.nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+  info.nFileIndexLow = static_cast<DWORD>(inode & 0xFFFFFFFFu);
+  return info;
+}
+
 }  // namespace
 
 DWORD GetFileAttributesW(LPCWSTR path) {
@@ -80,8 +106,7 @@ DWORD GetFileAttributesW(LPCWSTR path) {
     Fail(errno, sys);
     return INVALID_FILE_ATTRIBUTES;
   }
-  DWORD attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  if (!S_ISDIR(st.st_mode) && (st.st_mode & 0222) == 0) attributes |= FILE_ATTRIBUTE_READONLY;
+  DWORD attributes = ModeAttributes(st.st_mode);
   std::string name = LastPiece(sys);
   if (name.size() > 1 && name[0] == '.' && name != "..") attributes |= FILE_ATTRIBUTE_HIDDEN;
   return attributes;
@@ -216,6 +241,20 @@ size_t CopyNewFiles(const std::vector<FileCopy>& copies) {
   }
   SetLastError(lastError);
   return copied;
+}
+
+BOOL GetFileInformationByPath(std::wstring_view path, BY_HANDLE_FILE_INFORMATION& info) {
+  if (path.empty()) return FailWith(ERROR_PATH_NOT_FOUND);
+  const std::string sys = ToSystemPath(path);
+  struct stat st {};
+  if (stat(sys.c_str(), &st) != 0) return Fail(errno, sys);
+  info = InformationOf(st);
+  return TRUE;
+}
+
+bool IsSameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 }  // namespace win32
@@ -408,6 +447,16 @@ BOOL SetEndOfFile(HANDLE file) {
   off_t pos = lseek(f->fd(), 0, SEEK_CUR);
   if (pos < 0) return Fail(errno);
   if (ftruncate(f->fd(), pos) != 0) return Fail(errno);
+  return TRUE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
+  FileObject* f = FileFromHandle(file);
+  if (!f) return FALSE;
+  if (!info) return FailWith(ERROR_INVALID_PARAMETER);
+  struct stat st {};
+  if (fstat(f->fd(), &st) != 0) return Fail(errno);
+  *info = InformationOf(st);
   return TRUE;
 }
 

@@ -113,6 +113,22 @@ struct WIN32_FIND_DATAW {
 using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 using PWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
 
+// What GetFileInformationByHandle reports. The volume serial number and the file index together
+// name one file: two handles (or a handle and a path) with equal ones refer to the same file.
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes = 0;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD dwVolumeSerialNumber = 0;
+  DWORD nFileSizeHigh = 0;
+  DWORD nFileSizeLow = 0;
+  DWORD nNumberOfLinks = 0;  // 0 once the file was deleted while open
+  DWORD nFileIndexHigh = 0;
+  DWORD nFileIndexLow = 0;
+};
+using LPBY_HANDLE_FILE_INFORMATION = BY_HANDLE_FILE_INFORMATION*;
+
 // Attributes and folders. A file is read-only when it has no write permission bit; as on Windows,
 // a read-only file cannot be opened for writing, replaced or deleted (also by root).
 DWORD GetFileAttributesW(LPCWSTR path);                            // INVALID_FILE_ATTRIBUTES when missing
@@ -138,6 +154,7 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 BOOL SetEndOfFile(HANDLE file);
 BOOL FlushFileBuffers(HANDLE file);
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info);
 
 // Folder listing. Patterns are "folder\\*", "folder\\*.ext" or any '*'/'?' pattern in the last piece
 // (matched without regard to case, like Windows; "*.*" matches every name). "." and ".." come first.
@@ -177,6 +194,12 @@ std::wstring DocumentsFolder();
 BOOL WriteFileAtomically(std::wstring_view path, std::string_view bytes);
 // Reads a whole file. FALSE with the last error when it cannot be opened or read.
 BOOL ReadWholeFile(std::wstring_view path, std::string& bytes);
+
+// What GetFileInformationByHandle reports for a handle on `path`, without opening it (the target of
+// a symbolic link). FALSE with the last error when the path names nothing.
+BOOL GetFileInformationByPath(std::wstring_view path, BY_HANDLE_FILE_INFORMATION& info);
+// True when both describe the same file (volume serial number and file index).
+bool IsSameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b);
 
 // Copies each file to its target the way CopyFileW(source, target, TRUE) does (an existing target
 // is never replaced), but flushes the copies to disk together: the data of all of them, then each

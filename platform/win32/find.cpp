@@ -55,17 +55,6 @@ bool PatternMatches(std::wstring_view pattern, std::wstring_view name) {
   return false;
 }
 
-FILETIME ToFileTime(const timespec& ts) {
-  // 100-ns intervals since 1601-01-01.
-  constexpr ULONGLONG kEpochDifference = 11644473600ull;
-  ULONGLONG ticks =
-      (static_cast<ULONGLONG>(ts.tv_sec) + kEpochDifference) * 10000000ull + static_cast<ULONGLONG>(ts.tv_nsec) / 100;
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(ticks & 0xFFFFFFFFu);
-  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-  return ft;
-}
-
 class FindObject final : public win32::KernelObject {
  public:
   FindObject(DIR* dir, std::vector<std::wstring> names) : dir_(dir), names_(std::move(names)) {}
@@ -105,9 +94,9 @@ class FindObject final : public win32::KernelObject {
 
     *data = WIN32_FIND_DATAW{};
     data->dwFileAttributes = attributes;
-    data->ftCreationTime = ToFileTime(st.st_ctim);
-    data->ftLastAccessTime = ToFileTime(st.st_atim);
-    data->ftLastWriteTime = ToFileTime(st.st_mtim);
+    data->ftCreationTime = win32::files_detail::ToFileTime(st.st_ctim);
+    data->ftLastAccessTime = win32::files_detail::ToFileTime(st.st_atim);
+    data->ftLastWriteTime = win32::files_detail::ToFileTime(st.st_mtim);
     ULONGLONG size = S_ISDIR(st.st_mode) ? 0 : static_cast<ULONGLONG>(st.st_size);
     data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -78,6 +80,34 @@ std::string UserDir(const std::string& key) {
   return {};
 }
 
+// What the documents folder is worked out from: the environment and the status of user-dirs.dirs
+// (a rewritten file has a new size, change time or file), and the answer they gave.
+struct DocumentsLookup {
+  std::string home;
+  std::string configHome;
+  struct stat userDirs {};
+  bool hasUserDirs = false;
+  std::wstring folder;
+
+  bool SameInputs(const DocumentsLookup& other) const {
+    auto sameTime = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    if (home != other.home || configHome != other.configHome || hasUserDirs != other.hasUserDirs) return false;
+    if (!hasUserDirs) return true;
+    const struct stat& a = userDirs;
+    const struct stat& b = other.userDirs;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
+           sameTime(a.st_ctim, b.st_ctim);
+  }
+};
+
+DocumentsLookup CurrentDocumentsLookup() {
+  DocumentsLookup lookup;
+  if (const char* home = std::getenv("HOME")) lookup.home = home;
+  if (const char* config = std::getenv("XDG_CONFIG_HOME")) lookup.configHome = config;
+  lookup.hasUserDirs = stat((ConfigHome() + "/user-dirs.dirs").c_str(), &lookup.userDirs) == 0;
+  return lookup;
+}
+
 std::string StripTrailingSeparators(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
@@ -142,9 +172,18 @@ std::wstring ProgramFolder() {
 }
 
 std::wstring DocumentsFolder() {
+  // Asked for by every run-log line: the answer is kept while the environment and user-dirs.dirs
+  // stay as they were, which costs one status look-up instead of reading the file.
+  static std::mutex mutex;
+  static std::optional<DocumentsLookup> last;
+  DocumentsLookup now = CurrentDocumentsLookup();
+  std::lock_guard<std::mutex> lock(mutex);
+  if (last && last->SameInputs(now)) return last->folder;
   std::string documents = UserDir("XDG_DOCUMENTS_DIR");
   if (documents.empty()) documents = HomeFolder() + "/Documents";
-  return FromSystemPath(StripTrailingSeparators(documents));
+  now.folder = FromSystemPath(StripTrailingSeparators(documents));
+  last = now;
+  return now.folder;
 }
 
 }  // namespace win32

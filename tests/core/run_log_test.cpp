@@ -69,6 +69,40 @@ TEST(RunLog, ExistingLogIsAppendedNotReplaced) {
   EXPECT_EQ(Lines(bytes).size(), 2u);
 }
 
+TEST(RunLog, LogDeletedOrRenamedAwayIsMadeAgainAtItsPath) {
+  DataFolders folders;
+  const std::filesystem::path away = folders.DataRoot() / "boxRun.old";
+  struct Case {
+    const char* name;
+    void (*takeAway)(const std::filesystem::path& log, const std::filesystem::path& away);
+  };
+  for (const Case& c : {
+           Case{"deleted", [](const auto&log, const auto&) { std::filesystem::remove(log); }},
+           Case{"renamed", [](const auto&log, const auto&to) { std::filesystem::rename(log, to); }},
+           Case{"replaced",
+                [](const auto&log, const auto&) {
+                  std::filesystem::path fresh = log;
+                  fresh += ".new";
+                  qxtest::WriteFileBytes(fresh, "other \r\n");
+                  std::filesystem::rename(fresh, log);
+                }},
+       }) {
+    std::filesystem::remove(folders.RunLog());
+    std::filesystem::remove(away);
+    EXPECT_EQ(WriteRunLog(L"first", 1), 1) << c.name;
+    c.takeAway(folders.RunLog(), away);
+    EXPECT_EQ(WriteRunLog(L"second", 2), 1) << c.name;
+    std::vector<std::string> lines = Lines(qxtest::ReadFileBytes(folders.RunLog()));
+    ASSERT_FALSE(lines.empty()) << c.name;
+    EXPECT_EQ(lines.back().substr(lines.back().find("...")), "...second,2 ") << c.name;
+    EXPECT_EQ(lines.front().find("first"), std::string::npos) << c.name;
+    // A log renamed away keeps the line written before, and only that one.
+    if (std::filesystem::exists(away)) {
+      EXPECT_EQ(Lines(qxtest::ReadFileBytes(away)).size(), 1u) << c.name;
+    }
+  }
+}
+
 TEST(RunLog, NoDataFolderLosesTheLineAndReportsIt) {
   DataFolders folders;
   std::filesystem::remove_all(folders.DataRoot());

@@ -264,6 +264,37 @@ TEST_F(FilesTest, HandlesReadWriteSeekAndTruncate) {
   EXPECT_EQ(ReadFileBytes(Path("f")), "hello");
 }
 
+TEST_F(FilesTest, HandleInformationTellsWhetherAPathStillNamesTheOpenFile) {
+  WriteFileBytes(Path("log"), "abc");
+  HANDLE file = CreateFileW(Wide(Path("log")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  BY_HANDLE_FILE_INFORMATION opened, atPath;
+  ASSERT_TRUE(GetFileInformationByHandle(file, &opened));
+  EXPECT_EQ(opened.nFileSizeLow, 3u);
+  EXPECT_EQ(opened.nNumberOfLinks, 1u);
+  EXPECT_EQ(opened.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  ASSERT_TRUE(win32::GetFileInformationByPath(Backslashed(Path("log")), atPath));
+  EXPECT_TRUE(win32::IsSameFile(opened, atPath));
+
+  // Renamed away and replaced by another file: the path names a different file.
+  fs::rename(Path("log"), Path("log.1"));
+  WriteFileBytes(Path("log"), "new");
+  ASSERT_TRUE(win32::GetFileInformationByPath(Wide(Path("log")), atPath));
+  EXPECT_FALSE(win32::IsSameFile(opened, atPath));
+
+  // Deleted while open: no links are left, and the path names nothing.
+  fs::remove(Path("log.1"));
+  ASSERT_TRUE(GetFileInformationByHandle(file, &opened));
+  EXPECT_EQ(opened.nNumberOfLinks, 0u);
+  fs::remove(Path("log"));
+  EXPECT_FALSE(win32::GetFileInformationByPath(Wide(Path("log")), atPath));
+  EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  CloseHandle(file);
+
+  EXPECT_FALSE(GetFileInformationByHandle(INVALID_HANDLE_VALUE, &opened));
+  EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+}
+
 TEST_F(FilesTest, WrongHandlesAreRefused) {
   DWORD n = 7;
   char c;

@@ -1,0 +1,90 @@
+// The run log: boxRun.log in the data root, one line per event.
+
+#include <string>
+
+#include "core/general_helpers.h"
+#include "core/settings.h"
+#include "win32/codepage.h"
+#include "win32/error.h"
+#include "win32/files.h"
+
+namespace {
+
+// The log file kept open between lines. Each line checks that the path still names the open file:
+// a log deleted, renamed away or replaced, or a data root that moved, makes the next line open the
+// file at the path again (creating it), so no line goes into a file nobody finds. Only used under
+// the settings lock.
+class RunLogFile {
+ public:
+  RunLogFile() = default;
+  RunLogFile(const RunLogFile&) = delete;
+  RunLogFile& operator=(const RunLogFile&) = delete;
+  ~RunLogFile() { Close(); }
+
+  // Appends the bytes at the end of the file at `path`. False when it cannot be opened or written.
+  bool Append(const CString& path, const std::string& bytes) {
+    if (!IsOpenAt(path) && !Open(path)) return false;
+    // Another program may have appended since the last line.
+    if (SetFilePointer(file_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
+      return false;
+    DWORD written = 0;
+    return WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+  }
+
+ private:
+  bool IsOpenAt(const CString& path) const {
+    if (file_ == INVALID_HANDLE_VALUE || path != path_) return false;
+    BY_HANDLE_FILE_INFORMATION atPath;
+    return win32::GetFileInformationByPath(path.str(), atPath) && win32::IsSameFile(atPath, opened_);
+  }
+
+  bool Open(const CString& path) {
+    Close();
+    // Made by the first line, opened as it is by every later one.
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    if (!GetFileInformationByHandle(file, &opened_)) {
+      CloseHandle(file);
+      return false;
+    }
+    file_ = file;
+    path_ = path;
+    return true;
+  }
+
+  void Close() {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    file_ = INVALID_HANDLE_VALUE;
+    path_.Empty();
+  }
+
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  CString path_;
+  BY_HANDLE_FILE_INFORMATION opened_;
+};
+
+}  // namespace
+
+int WriteRunLog(const CString& text, UINT code) {
+  CQXRITICAL_SECTION_Lock lock(GetSettingsLock());
+  const CString dataDir = GetUserDataDir();
+  if (dataDir.IsEmpty()) return 0;  // no data folder: the log has no place, and never the working folder
+
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  CString line;
+  line.Format(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
+              text.GetString(), code);
+  // Lives as long as the process: threads that log during shutdown still find it.
+  static RunLogFile* const log = new RunLogFile;
+  return log->Append(dataDir + L"boxRun.log", win32::WideToAnsi(line.str())) ? 1 : 0;
+}
+
+int WriteRunLogA(const char* text) {
+  wchar_t* wide = AnsiToWide(text);
+  WriteRunLog(CString(wide), 123);
+  delete[] wide;
+  return 1;
+}
