@@ -19,7 +19,8 @@ int main() {
   unsetenv("XDG_CONFIG_HOME");
   // As on a desktop: the documents folder is named in user-dirs.dirs.
   std::filesystem::create_directories(std::filesystem::path(home) / ".config");
-  std::ofstream(std::filesystem::path(home) / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+  std::ofstream(std::filesystem::path(home) / ".config" / "user-dirs.dirs")
+      << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
   std::filesystem::create_directories(std::filesystem::path(home) / "Documents" / "Tovrek Files");
   const char* roundsText = std::getenv("QX_BENCH_ROUNDS");
   const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 7;
@@ -38,8 +39,7 @@ int main() {
     std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
     perLine.push_back(spent.count() / kLines);
   }
-  std::printf("run log, medians of %d rounds of %d lines: WriteRunLog %.2f us/line\n", rounds, kLines,
-              Median(perLine));
+  std::printf("run log, medians of %d rounds of %d lines: WriteRunLog %.2f us/line\n", rounds, kLines, Median(perLine));
   std::filesystem::remove_all(home);
   return 0;
 }

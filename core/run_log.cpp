@@ -5,7 +5,6 @@
 #include "core/general_helpers.h"
 #include "core/settings.h"
 #include "win32/codepage.h"
-#include "win32/error.h"
 #include "win32/files.h"
 
 namespace {
@@ -24,9 +23,6 @@ class RunLogFile {
   // Appends the bytes at the end of the file at `path`. False when it cannot be opened or written.
   bool Append(const CString& path, const std::string& bytes) {
     if (!IsOpenAt(path) && !Open(path)) return false;
-    // Another program may have appended since the last line.
-    if (SetFilePointer(file_, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR)
-      return false;
     DWORD written = 0;
     return WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
@@ -42,7 +38,8 @@ class RunLogFile {
   bool Open(const CString& path) {
     Close();
     // Made by the first line, opened as it is by every later one.
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    // Append-only, so a line lands after what another program appended since the last one.
+    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     if (!GetFileInformationByHandle(file, &opened_)) {

@@ -300,7 +300,9 @@ HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWO
   if (!GetPath(path, sys)) return INVALID_HANDLE_VALUE;
   const bool wantRead = (access & (GENERIC_READ | GENERIC_ALL)) != 0;
   const bool wantWrite = (access & (GENERIC_WRITE | GENERIC_ALL | FILE_APPEND_DATA)) != 0;
-  int flags = O_CLOEXEC;
+  // Append-only access writes at the end of the file whatever the file pointer says.
+  const bool appendOnly = (access & FILE_APPEND_DATA) != 0 && (access & (GENERIC_WRITE | GENERIC_ALL)) == 0;
+  int flags = O_CLOEXEC | (appendOnly ? O_APPEND : 0);
   flags |= wantRead && wantWrite ? O_RDWR : wantWrite ? O_WRONLY : O_RDONLY;
   switch (creation) {
     case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;

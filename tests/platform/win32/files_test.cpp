@@ -295,6 +295,27 @@ TEST_F(FilesTest, HandleInformationTellsWhetherAPathStillNamesTheOpenFile) {
   EXPECT_EQ(Err(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 
+TEST_F(FilesTest, AppendOnlyHandlesWriteAtTheEndWhateverThePointer) {
+  WriteFileBytes(Path("log"), "a");
+  HANDLE file = CreateFileW(Wide(Path("log")).c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  HANDLE other = CreateFileW(Wide(Path("log")).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(file, "b", 1, &n, nullptr));
+  ASSERT_EQ(SetFilePointer(other, 0, nullptr, FILE_END), 2u);
+  ASSERT_TRUE(WriteFile(other, "c", 1, &n, nullptr));  // another writer extends the file
+  ASSERT_EQ(SetFilePointer(file, 0, nullptr, FILE_BEGIN), 0u);
+  ASSERT_TRUE(WriteFile(file, "d", 1, &n, nullptr));
+  EXPECT_EQ(ReadFileBytes(Path("log")), "abcd");
+  // Write access keeps writing at the pointer.
+  ASSERT_EQ(SetFilePointer(other, 0, nullptr, FILE_BEGIN), 0u);
+  ASSERT_TRUE(WriteFile(other, "A", 1, &n, nullptr));
+  EXPECT_EQ(ReadFileBytes(Path("log")), "Abcd");
+  CloseHandle(other);
+  CloseHandle(file);
+}
+
 TEST_F(FilesTest, WrongHandlesAreRefused) {
   DWORD n = 7;
   char c;
