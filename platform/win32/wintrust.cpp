@@ -184,6 +184,12 @@ LONG VerifyAuthenticodeBytes(const unsigned char* data, std::size_t size, std::s
   if (stated->digest != std::string(reinterpret_cast<const char*>(computed), computedLength))
     return Fail(TRUST_E_BAD_DIGEST, reason, "image does not match its signed digest");
 
+  // Every digest the signature names must be one this library knows: PKCS7_verify does not free
+  // its copy of the content when it cannot set one up.
+  for (int i = 0; i < sk_X509_ALGOR_num(p7->d.sign->md_algs); ++i)
+    if (!EVP_get_digestbyobj(sk_X509_ALGOR_value(p7->d.sign->md_algs, i)->algorithm))
+      return Fail(CRYPT_E_BAD_MSG, reason, "signature names an unknown digest");
+
   StorePtr store(NewTrustStore());
   if (!store) return Fail(CRYPT_E_BAD_MSG, reason, "no trust store");
   BioPtr content(BIO_new_mem_buf(stated->content, static_cast<int>(stated->contentLength)));
