@@ -41,16 +41,16 @@ TEST_F(Fonts, MissingSkinFamilyResolvesToTheInstalledChineseFamily) {
 // The resolved family draws exactly what Qt's own fallback drew for the missing family.
 TEST_F(Fonts, SkinTextLooksAsWithQtsFallback) {
   for (int size : {11, 12, 13, 17}) {
-    win32::FontSpec spec;
-    spec.face = L"微软雅黑";
-    spec.size = size;
-    spec.bold = size == 17;
+    win32::FontSpec skinFont;
+    skinFont.face = L"微软雅黑";
+    skinFont.size = size;
+    skinFont.bold = size == 17;
     QFont fallback;
     fallback.setFamilies({QStringLiteral("微软雅黑"), kChinese});
     fallback.setPixelSize(size);
-    fallback.setBold(spec.bold);
+    fallback.setBold(skinFont.bold);
     const QString text = QStringLiteral("Corvane盒子 登录 | 注册 400-800");
-    EXPECT_EQ(Drawn(gui::ToQFont(spec), text), Drawn(fallback, text)) << "size " << size;
+    EXPECT_EQ(Drawn(gui::ToQFont(skinFont), text), Drawn(fallback, text)) << "size " << size;
   }
 }
 
