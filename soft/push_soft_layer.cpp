@@ -228,13 +228,8 @@ void CPushSoftLayerOpr::StartDownload(CSoftButtonInfo* button) {
   task->name = button->m_strShowName;
   task->url = button->m_strUrl;
   task->targetFolder = GetSoftDownloadDir();
-  std::weak_ptr<CPushSoftLayerOpr*> layer = m_self;
-  const CSoftDownloadTask* key = task.get();
-  task->report = [layer, key](SoftDownloadEvent event) {
-    PostToUiThread([layer, key, event] {
-      if (auto alive = layer.lock()) (*alive)->OnDownloadEvent(key, event);
-    });
-  };
+  task->report = ReportToOwnerOnUiThread(std::weak_ptr<CPushSoftLayerOpr*>(m_self), task.get(),
+                                         &CPushSoftLayerOpr::OnDownloadEvent);
   auto* download = new CDownLoadPushSoft;
   download->m_pButton = button;
   download->m_pTask = task;
@@ -242,7 +237,7 @@ void CPushSoftLayerOpr::StartDownload(CSoftButtonInfo* button) {
   m_arrDownloads.Add(download);
   LeaveCriticalSection(GetDownloadDisplayLock());
   download->m_hThread = StartSoftDownloadThread(task);
-  if (!download->m_hThread) OnDownloadEvent(key, SoftDownloadEvent::kResetRow);
+  if (!download->m_hThread) OnDownloadEvent(task.get(), SoftDownloadEvent::kResetRow);
 }
 
 void CPushSoftLayerOpr::StopDownload(CSoftButtonInfo* button) {

@@ -15,6 +15,7 @@
 
 #include "core/download_stop.h"
 #include "mfc/cstring.h"
+#include "soft/ui_thread_post.h"
 #include "win32/types.h"
 
 enum class SoftDownloadEvent {
@@ -69,6 +70,20 @@ struct CSoftDownloadTask {
   std::atomic<SoftDownloadResult> result{SoftDownloadResult::kRunning};
   CString savedPath;  // the file written, once opened
 };
+
+// A task's report for an owner on the UI thread: each event is posted there and handed to the
+// owner's `handler` (task, event), unless the owner has gone by then.
+template <class Owner>
+std::function<void(SoftDownloadEvent)> ReportToOwnerOnUiThread(std::weak_ptr<Owner*> owner,
+                                                               const CSoftDownloadTask* task,
+                                                               void (Owner::*handler)(const CSoftDownloadTask*,
+                                                                                      SoftDownloadEvent)) {
+  return [owner, task, handler](SoftDownloadEvent event) {
+    PostToUiThread([owner, task, handler, event] {
+      if (auto alive = owner.lock()) ((*alive)->*handler)(task, event);
+    });
+  };
+}
 
 // Starts the thread; its handle (the caller closes it), null when it could not start.
 HANDLE StartSoftDownloadThread(const std::shared_ptr<CSoftDownloadTask>& task);

@@ -198,13 +198,8 @@ void CUserToolDlg::StartDownload(CUserTool* row) {
   task->fileName = row->m_pInfo->m_strFileName;
   task->url = row->m_pInfo->m_strUrl;
   task->targetFolder = UserToolFolder();
-  std::weak_ptr<CUserToolDlg*> panel = m_self;
-  const CSoftDownloadTask* key = task.get();
-  task->report = [panel, key](SoftDownloadEvent event) {
-    PostToUiThread([panel, key, event] {
-      if (auto alive = panel.lock()) (*alive)->OnDownloadEvent(key, event);
-    });
-  };
+  task->report =
+      ReportToOwnerOnUiThread(std::weak_ptr<CUserToolDlg*>(m_self), task.get(), &CUserToolDlg::OnDownloadEvent);
   SetRowDownloading(row, true);
   row->m_pTask = task;
   row->m_hThread = StartSoftDownloadThread(task);
