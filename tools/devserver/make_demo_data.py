@@ -237,7 +237,8 @@ INDEX = """<!DOCTYPE html>
 </ul></body></html>
 """
 zip_folder(os.path.join(FILES, "pushweb", "index.zip"),
-           {"index.html": INDEX, "style.css": "body{font-family:sans-serif;background:#f4f8fc}h1{color:#3478f6}\n"})
+           {"index.html": INDEX, "style.css": ("body{margin:4px 10px;font:12px/1.35 sans-serif;background:#f4f8fc;overflow:hidden}"
+                         "h1{margin:0 0 2px;font-size:13px;color:#3478f6}ul{margin:0;padding-left:16px}\n")})
 
 RELEASES = [("QXPlayer", "全国", "8.0.3.12", "True"), ("QXGuard", "全国", "6.3.2.20", "True"),
             ("QXWriter", "全国", "3.2.1.15", ""), ("QXPdfReader", "全国", "5.0.3.10", "False")]
