@@ -1,7 +1,9 @@
 // Upload throughput to the local object store: the block upload (1 MiB parts on 5 lanes) against
 // `curl -T` of the same file as one signed PUT, and the rate of small signed GETs through the
 // four I/O threads against curl making the same GETs, each on a new connection (the GETs were
-// measured alone before; now in rounds side by side with curl, whose ratio is printed).
+// measured alone before; now in rounds side by side with curl, whose ratio is printed). The
+// uploads also run in rounds side by side (BM_UploadAgainstCurlPut), which print the median
+// ratio and the CPU time each side spends per upload, the store's included.
 #include "cloud/http.h"
 #include "cloud/oss_sdk.h"
 #include "tools/devserver/oss/object_store.h"
@@ -21,7 +23,10 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -80,30 +85,51 @@ void RemoveObject(Fixture& f, const std::string& key) {
   if (f.store->Handle(request, kBucket).result_int() != 204) std::fprintf(stderr, "cannot delete %s\n", key.c_str());
 }
 
+// One block upload of the file under `key` (5 lanes); false when it failed.
+bool SdkUpload(COssSdk& sdk, const std::string& key) {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false, stored = false;
+  auto* task = new UPTASK;
+  task->bucket = kBucket;
+  task->key = key;
+  task->localPath = Shared().file;
+  sdk.UploadFiles({task}, 5, [&](int code, std::string text, void*) {
+    std::lock_guard lock(mutex);
+    if (code >= 200 && code <= 299 && text != "ok") stored = true;
+    if (code == 200 && text == "ok") finished = true;
+    done.notify_all();
+  });
+  std::unique_lock lock(mutex);
+  done.wait(lock, [&] { return finished; });
+  return stored;
+}
+
+// One `curl -T` of the file under `key` as a single signed PUT; false when it failed.
+bool CurlPut(const Fixture& f, const std::string& key) {
+  const std::string host = std::string(kBucket) + ".localhost";
+  const std::string port = f.endpoint.substr(f.endpoint.find(':') + 1);
+  const std::string date = devserver::oss::HttpDateNow();
+  const std::string signature = devserver::oss::SignV1(
+      kSecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + std::string(kBucket) + "/" + key);
+  const std::string command = "curl -s -o /dev/null -w '%{http_code}' -T '" + f.file + "' --resolve " + host + ":" +
+                              port + ":127.0.0.1 -H 'Expect:' -H 'Date: " + date +
+                              "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + kKeyId + ":" +
+                              signature + "' http://" + host + ":" + port + "/" + key;
+  FILE* pipe = popen(command.c_str(), "r");
+  char status[8] = {};
+  const size_t read = pipe ? fread(status, 1, 3, pipe) : 0;
+  if (pipe) pclose(pipe);
+  return read == 3 && std::string(status) == "200";
+}
+
 void BM_SdkUpload(benchmark::State& state) {
   Fixture& f = Shared();
   COssSdk sdk(kKeyId, kSecret, &f.endpoint);
   int run = 0;
   for (auto _ : state) {
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false, stored = false;
-    auto* task = new UPTASK;
-    task->bucket = kBucket;
     const std::string key = "sdk-" + std::to_string(run++) + ".bin";
-    task->key = key;
-    task->localPath = f.file;
-    sdk.UploadFiles({task}, 5, [&](int code, std::string text, void*) {
-      std::lock_guard lock(mutex);
-      if (code >= 200 && code <= 299 && text != "ok") stored = true;
-      if (code == 200 && text == "ok") finished = true;
-      done.notify_all();
-    });
-    {
-      std::unique_lock lock(mutex);
-      done.wait(lock, [&] { return finished; });
-    }
-    if (!stored) state.SkipWithError("upload failed");
+    if (!SdkUpload(sdk, key)) state.SkipWithError("upload failed");
     state.PauseTiming();
     RemoveObject(f, key);
     state.ResumeTiming();
@@ -113,28 +139,58 @@ void BM_SdkUpload(benchmark::State& state) {
 
 void BM_CurlPut(benchmark::State& state) {
   Fixture& f = Shared();
-  const std::string host = std::string(kBucket) + ".localhost";
-  const std::string port = f.endpoint.substr(f.endpoint.find(':') + 1);
   int run = 0;
   for (auto _ : state) {
     const std::string key = "curl-" + std::to_string(run++) + ".bin";
-    const std::string date = devserver::oss::HttpDateNow();
-    const std::string signature = devserver::oss::SignV1(
-        kSecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + std::string(kBucket) + "/" + key);
-    const std::string command = "curl -s -o /dev/null -w '%{http_code}' -T '" + f.file + "' --resolve " + host + ":" +
-                                port + ":127.0.0.1 -H 'Expect:' -H 'Date: " + date +
-                                "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + kKeyId + ":" +
-                                signature + "' http://" + host + ":" + port + "/" + key;
-    FILE* pipe = popen(command.c_str(), "r");
-    char status[8] = {};
-    const size_t read = pipe ? fread(status, 1, 3, pipe) : 0;
-    if (pipe) pclose(pipe);
-    if (read != 3 || std::string(status) != "200") state.SkipWithError("curl upload failed");
+    if (!CurlPut(f, key)) state.SkipWithError("curl upload failed");
     state.PauseTiming();
     RemoveObject(f, key);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+
+// Seconds of CPU this process and its waited-for children have used so far.
+double CpuSeconds() {
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// Rounds of the block upload and curl's single PUT, side by side, the first of each pair
+// alternating: medians of both times, of the CPU each spends (client and store together) and of
+// the ratio curl time / upload time (goal: at least 1.2).
+void BM_UploadAgainstCurlPut(benchmark::State& state) {
+  Fixture& f = Shared();
+  COssSdk sdk(kKeyId, kSecret, &f.endpoint);
+  std::vector<double> ours, theirs, oursCpu, theirsCpu, ratio;
+  int run = 0;
+  for (auto _ : state) {
+    double seconds[2] = {}, cpu[2] = {};
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool sdkTurn = (turn + run) % 2 == 0;
+      const std::string key = (sdkTurn ? "pair-sdk-" : "pair-curl-") + std::to_string(run) + ".bin";
+      const double cpuBefore = CpuSeconds();
+      const auto started = std::chrono::steady_clock::now();
+      if (!(sdkTurn ? SdkUpload(sdk, key) : CurlPut(f, key))) return state.SkipWithError("an upload failed");
+      seconds[sdkTurn ? 0 : 1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+      cpu[sdkTurn ? 0 : 1] = CpuSeconds() - cpuBefore;
+      RemoveObject(f, key);
+    }
+    ++run;
+    ours.push_back(seconds[0] * 1e3);
+    theirs.push_back(seconds[1] * 1e3);
+    oursCpu.push_back(cpu[0] * 1e3);
+    theirsCpu.push_back(cpu[1] * 1e3);
+    ratio.push_back(seconds[1] / seconds[0]);
+  }
+  state.counters["ours_ms"] = Median(ours);
+  state.counters["curl_ms"] = Median(theirs);
+  state.counters["ours_cpu_ms"] = Median(oursCpu);
+  state.counters["curl_cpu_ms"] = Median(theirsCpu);
+  state.counters["ratio"] = Median(ratio);  // goal: at least 1.2
 }
 
 // One round of kGets signed GETs of the small object through the I/O threads, kInFlight at a
@@ -223,6 +279,7 @@ void BM_SmallSignedGetsAgainstCurl(benchmark::State& state) {
 
 BENCHMARK(BM_SdkUpload)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_CurlPut)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_UploadAgainstCurlPut)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 BENCHMARK(BM_SmallSignedGetsAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(7)->UseRealTime();
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -135,8 +134,8 @@ void CHttp::Request(const std::string& verb, const std::string& url, const std::
   const auto authorityAt = url.find(authority, url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
   const std::string resource = url.substr(authorityAt + authority.size());
 
-  std::string bytes;
-  std::optional<HttpFileBody> fileBody;
+  std::string bytes;  // a body given as data, sent as part of the request text
+  HttpRequestBody requestBody;
   int64_t bodyLength = 0;
   std::string contentMd5;
   if (!body.empty() && !bodyIsData) {
@@ -147,17 +146,18 @@ void CHttp::Request(const std::string& verb, const std::string& url, const std::
     }
     bodyLength = length;
     if (length <= kInlineFileBody) {
+      // Read once into the buffer the request is sent from; the digest is taken over it.
       char* buffer = nullptr;
       const int64_t read = length == 0 ? 0 : ReadFileBytes(body, fileOffset, length, &buffer);
-      std::unique_ptr<char[]> owned(buffer);
+      HttpBodyBytes inMemory{std::unique_ptr<char[]>(buffer), static_cast<size_t>(length)};
       if (read != length) return ReportTransportFailure(pool_, std::move(callback));
-      bytes.assign(owned ? owned.get() : "", static_cast<size_t>(length));
-      contentMd5 = Md5Base64(bytes);
+      contentMd5 = Md5Base64(std::string_view(inMemory.data.get(), inMemory.size));
+      requestBody = std::move(inMemory);
     } else {
       const std::string systemPath = win32::ToSystemPath(win32::AnsiToWide(body));
       contentMd5 = Md5Base64OfFileRange(systemPath, fileOffset, length);
       if (contentMd5.empty()) return ReportTransportFailure(pool_, std::move(callback));
-      fileBody = HttpFileBody{systemPath, fileOffset, length};
+      requestBody = HttpFileBody{systemPath, fileOffset, length};
     }
   } else if (!body.empty()) {
     bytes = body;
@@ -172,7 +172,7 @@ void CHttp::Request(const std::string& verb, const std::string& url, const std::
       [callback = std::move(callback)](CHttpClient*, std::unique_ptr<char[]> replyBody, std::string text, int length) {
         OnResponse(std::move(replyBody), text, length, callback);
       });
-  client->Start(secure ? 1 : 0, host, port, std::move(request), std::move(fileBody));
+  client->Start(secure ? 1 : 0, host, port, std::move(request), std::move(requestBody));
 }
 
 std::string CHttp::CanonicalResource(const std::string& authority, const std::string& resource) {

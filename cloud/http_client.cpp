@@ -68,12 +68,13 @@ CHttpClient::CHttpClient(asio::io_context& service, HttpClientCompletion complet
 CHttpClient::~CHttpClient() = default;
 
 void CHttpClient::Start(int secure, const std::string& host, const std::string& port, std::string request,
-                        std::optional<HttpFileBody> fileBody) {
+                        HttpRequestBody body) {
   request_ = std::move(request);
   https_ = secure;
   host_ = host;
   port_ = port;
-  fileBody_ = std::move(fileBody);
+  if (auto* bytes = std::get_if<HttpBodyBytes>(&body)) bodyBytes_ = std::move(*bytes);
+  if (auto* file = std::get_if<HttpFileBody>(&body)) fileBody_ = std::move(*file);
   auto self = shared_from_this();
   asio::dispatch(strand_, [self] {
     if (self->https_ == 1) {
@@ -140,20 +141,29 @@ void CHttpClient::OnResolve(const error_code& error, const tcp::resolver::result
 void CHttpClient::OnConnect(const error_code& error) {
   if (error) return Fail("CONNECTERR", error);
   ArmDeadline();
-  auto self = shared_from_this();
   if (https_ == 1) {
-    tls_->async_handshake(ssl::stream_base::client, OnStrand([self](const error_code& e) { self->OnHandshake(e); }));
+    tls_->async_handshake(ssl::stream_base::client,
+                          OnStrand([self = shared_from_this()](const error_code& e) { self->OnHandshake(e); }));
     return;
   }
-  asio::async_write(socket_, asio::buffer(request_),
-                    OnStrand([self](const error_code& e, std::size_t n) { self->OnWrite(e, n); }));
+  WriteRequest();
 }
 
 void CHttpClient::OnHandshake(const error_code& error) {
   if (error) return Fail("SHAKEERR", error, false);
   ArmDeadline();
-  asio::async_write(*tls_, asio::buffer(request_),
-                    OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) { self->OnWrite(e, n); }));
+  WriteRequest();
+}
+
+void CHttpClient::WriteRequest() {
+  const std::array<asio::const_buffer, 2> request{asio::buffer(request_),
+                                                  asio::buffer(bodyBytes_.data.get(), bodyBytes_.size)};
+  auto handler = OnStrand([self = shared_from_this()](const error_code& e, std::size_t n) { self->OnWrite(e, n); });
+  if (https_ == 1) {
+    asio::async_write(*tls_, request, std::move(handler));
+  } else {
+    asio::async_write(socket_, request, std::move(handler));
+  }
 }
 
 void CHttpClient::OnWrite(const error_code& error, std::size_t) {

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "cloud/reply_framing.h"
 
@@ -45,6 +46,16 @@ struct HttpFileBody {
   int64_t length = 0;
 };
 
+// A request body held in memory apart from the header: header and body leave in one gathered
+// write, so the body is never copied into the request text.
+struct HttpBodyBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+};
+
+// What follows the request text: nothing more, bytes in memory, or a file range.
+using HttpRequestBody = std::variant<std::monostate, HttpBodyBytes, HttpFileBody>;
+
 class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
  public:
   static constexpr int kTimeoutSeconds = 20;
@@ -54,10 +65,11 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   CHttpClient(const CHttpClient&) = delete;
   CHttpClient& operator=(const CHttpClient&) = delete;
 
-  // `secure` 1 for HTTPS. `port` in decimal digits. `request` is the whole request (header and,
-  // unless `fileBody` is given, the body); the client owns it from here on. Returns at once.
+  // `secure` 1 for HTTPS. `port` in decimal digits. `request` is the request text (the header and,
+  // unless `body` holds it, the body), written before `body`; the client owns both from here on.
+  // Returns at once.
   void Start(int secure, const std::string& host, const std::string& port, std::string request,
-             std::optional<HttpFileBody> fileBody = std::nullopt);
+             HttpRequestBody body = {});
 
   // Tests shorten the per-step deadline; 0 restores the 20 seconds.
   static void SetStepTimeoutForTesting(std::chrono::milliseconds timeout);
@@ -70,6 +82,7 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   void OnResolve(const boost::system::error_code& error, const boost::asio::ip::tcp::resolver::results_type& results);
   void OnConnect(const boost::system::error_code& error);
   void OnHandshake(const boost::system::error_code& error);
+  void WriteRequest();
   void OnWrite(const boost::system::error_code& error, std::size_t written);
   void OnReadHeader(const boost::system::error_code& error, std::size_t headerLength);
   void OnReadContent(const boost::system::error_code& error, std::size_t received);
@@ -98,6 +111,7 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   std::string host_;
   std::string port_;
   std::string request_;
+  HttpBodyBytes bodyBytes_;  // written right after request_
   std::optional<HttpFileBody> fileBody_;
   std::ifstream file_;
   int64_t fileLeft_ = 0;

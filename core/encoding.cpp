@@ -97,7 +97,8 @@ std::int64_t ReadBytes(const std::filesystem::path& path, std::int64_t offset, s
     if (size < 0) return -1;
     length = static_cast<std::int64_t>(size);
   }
-  std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(length) + 1]());
+  // Only the bytes the file does not fill are cleared: a part is read without a pass of zeroes.
+  std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(length) + 1]);
   in.clear();
   in.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
   std::int64_t got = 0;
@@ -105,6 +106,7 @@ std::int64_t ReadBytes(const std::filesystem::path& path, std::int64_t offset, s
     in.read(buffer.get(), static_cast<std::streamsize>(length));
     got = static_cast<std::int64_t>(in.gcount());
   }
+  std::memset(buffer.get() + got, 0, static_cast<std::size_t>(length - got) + 1);
   *out = buffer.release();
   return got;
 }

@@ -21,7 +21,8 @@ struct Outcome {
 };
 
 std::optional<Outcome> Fetch(const std::string& host, const std::string& port,
-                             const std::string& request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n") {
+                             const std::string& request = "GET / HTTP/1.1\r\nHost: x\r\n\r\n",
+                             HttpRequestBody body = {}) {
   auto promise = std::make_shared<std::promise<Outcome>>();
   auto future = promise->get_future();
   auto calls = std::make_shared<std::atomic<int>>(0);
@@ -39,7 +40,7 @@ std::optional<Outcome> Fetch(const std::string& host, const std::string& port,
         outcome.length = length;
         promise->set_value(std::move(outcome));
       });
-  client->Start(0, host, port, request);
+  client->Start(0, host, port, request, std::move(body));
   client.reset();  // the client keeps itself alive until it has reported
   if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return std::nullopt;
   Outcome outcome = future.get();
@@ -107,6 +108,17 @@ TEST_F(HttpClientTest, WritesTheRequestAsGiven) {
   const std::string request = "GET /x?y=1 HTTP/1.1\r\nHost: b.localhost\r\n\r\n";
   ASSERT_TRUE(Fetch("b.localhost", server.Port(), request));  // ".localhost" names reach loopback
   EXPECT_EQ(server.Request(), request);
+}
+
+TEST_F(HttpClientTest, BodyBytesFollowTheRequestText) {
+  ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", ScriptedServer::After::kKeepOpen);
+  const std::string head = "PUT /k HTTP/1.1\r\nHost: x\r\nContent-Length: 300000\r\n\r\n";
+  std::string bytes(300000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+  HttpBodyBytes body{std::make_unique<char[]>(bytes.size()), bytes.size()};
+  std::copy(bytes.begin(), bytes.end(), body.data.get());
+  ASSERT_TRUE(Fetch("127.0.0.1", server.Port(), head, std::move(body)));
+  EXPECT_EQ(server.Request(), head + bytes);
 }
 
 TEST_F(HttpClientTest, ASilentServerEndsInTheHeaderStep) {

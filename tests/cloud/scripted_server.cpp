@@ -1,13 +1,28 @@
 #include "tests/cloud/scripted_server.h"
 
+#include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
+
+#include <cctype>
+#include <cstdlib>
 
 #include <sys/socket.h>
 
 namespace cloudtest {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
+
+namespace {
+
+// The Content-Length a request header announces, 0 without one.
+size_t AnnouncedBodyLength(std::string header) {
+  for (char& c : header) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto at = header.find("\r\ncontent-length:");
+  return at == std::string::npos ? 0 : std::strtoul(header.c_str() + at + 17, nullptr, 10);
+}
+
+}  // namespace
 
 ScriptedServer::ScriptedServer(std::string reply, After after, bool silent)
     : acceptor_(context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
@@ -51,7 +66,13 @@ void ScriptedServer::Serve() {
     }
   } forget{this, socket_};
   std::string received;
-  asio::read_until(socket_, asio::dynamic_buffer(received), "\r\n\r\n", error);
+  const size_t headerLength = asio::read_until(socket_, asio::dynamic_buffer(received), "\r\n\r\n", error);
+  if (!error) {
+    const size_t wanted = headerLength + AnnouncedBodyLength(received.substr(0, headerLength));
+    if (received.size() < wanted) {
+      asio::read(socket_, asio::dynamic_buffer(received), asio::transfer_exactly(wanted - received.size()), error);
+    }
+  }
   request_ = received;
   done_.store(true);
   if (!silent_ && !error) {

@@ -18,7 +18,7 @@ class ScriptedServer {
   ScriptedServer(std::string reply, After after, bool silent = false);
   ~ScriptedServer();
   std::string Port() const { return std::to_string(port_); }
-  std::string Request() const;  // the request header as received
+  std::string Request() const;  // the request as received: its header and the body it announces
 
  private:
   void Serve();
