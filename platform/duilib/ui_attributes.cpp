@@ -3,6 +3,23 @@
 #include <cwchar>
 
 namespace DuiLib {
+namespace {
+
+// wcstol in base 10, read directly for the short plain numbers skins hold.
+long ReadLong(const wchar_t* text, wchar_t** end) {
+  const wchar_t* p = text;
+  const bool negative = *p == L'-';
+  if (*p == L'-' || *p == L'+') ++p;
+  constexpr int kSafeDigits = 9;  // cannot overflow
+  long value = 0;
+  int digits = 0;
+  for (; digits <= kSafeDigits && *p >= L'0' && *p <= L'9'; ++p, ++digits) value = value * 10 + (*p - L'0');
+  if (digits == 0 || digits > kSafeDigits) return std::wcstol(text, end, 10);
+  if (end) *end = const_cast<wchar_t*>(p);
+  return negative ? -value : value;
+}
+
+}  // namespace
 
 RECT ParseRect(LPCTSTR value) {
   RECT r;
@@ -11,7 +28,7 @@ RECT ParseRect(LPCTSTR value) {
   const wchar_t* p = value;
   for (LONG* part : parts) {
     wchar_t* end = nullptr;
-    long v = std::wcstol(p, &end, 10);
+    long v = ReadLong(p, &end);
     if (end == p) break;
     *part = static_cast<LONG>(v);
     p = end;
@@ -26,8 +43,8 @@ SIZE ParseSize(LPCTSTR value) {
   SIZE s;
   if (!value) return s;
   wchar_t* end = nullptr;
-  s.cx = static_cast<LONG>(std::wcstol(value, &end, 10));
-  if (end && *end == L',') s.cy = static_cast<LONG>(std::wcstol(end + 1, nullptr, 10));
+  s.cx = static_cast<LONG>(ReadLong(value, &end));
+  if (end && *end == L',') s.cy = static_cast<LONG>(ReadLong(end + 1, nullptr));
   return s;
 }
 
@@ -46,6 +63,6 @@ DWORD ParseColor(LPCTSTR value) {
 
 bool ParseBool(LPCTSTR value) { return value && std::wcscmp(value, L"true") == 0; }
 
-int ParseInt(LPCTSTR value) { return value ? static_cast<int>(std::wcstol(value, nullptr, 10)) : 0; }
+int ParseInt(LPCTSTR value) { return value ? static_cast<int>(ReadLong(value, nullptr)) : 0; }
 
 }  // namespace DuiLib

@@ -12,7 +12,8 @@ namespace DuiLib {
 class AttributeText {
  public:
   explicit AttributeText(LPCTSTR text) : m_text(text ? text : L"") {}
-  bool operator==(LPCTSTR other) const { return std::wcscmp(m_text, other) == 0; }
+  // Most names of a chain differ in their first letter, which is compared here before the call.
+  bool operator==(LPCTSTR other) const { return m_text[0] == other[0] && std::wcscmp(m_text, other) == 0; }
   bool Contains(LPCTSTR part) const { return std::wcsstr(m_text, part) != nullptr; }
 
  private:

@@ -34,16 +34,25 @@ constexpr int kMaxIncludeDepth = 8;
 
 }  // namespace
 
+CDialogBuilder::Maker CDialogBuilder::FindStockControl(LPCTSTR tag) {
+  static constexpr StockTag kContainers[] = {
+      {L"Control", MakeStockControl<CControlUI>},
+      {L"Container", MakeStockControl<CContainerUI>},
+      {L"VerticalLayout", MakeStockControl<CVerticalLayoutUI>},
+      {L"HorizontalLayout", MakeStockControl<CHorizontalLayoutUI>},
+      {L"TileLayout", MakeStockControl<CTileLayoutUI>},
+      {L"TabLayout", MakeStockControl<CTabLayoutUI>},
+      {L"ChildLayout", MakeStockControl<CChildLayoutUI>},
+  };
+  if (!tag) return nullptr;
+  for (const StockTag& t : kContainers)
+    if (std::wcscmp(tag, t.name) == 0) return t.make;
+  return FindStockWidget(tag);
+}
+
 CControlUI* CDialogBuilder::CreateStockControl(LPCTSTR tag) {
-  CDuiString t(tag);
-  if (t == L"Control") return new CControlUI;
-  if (t == L"Container") return new CContainerUI;
-  if (t == L"VerticalLayout") return new CVerticalLayoutUI;
-  if (t == L"HorizontalLayout") return new CHorizontalLayoutUI;
-  if (t == L"TileLayout") return new CTileLayoutUI;
-  if (t == L"TabLayout") return new CTabLayoutUI;
-  if (t == L"ChildLayout") return new CChildLayoutUI;
-  return CreateStockWidget(tag);
+  StockMaker make = FindStockControl(tag);
+  return make ? make() : nullptr;
 }
 
 CControlUI* CDialogBuilder::Create(LPCTSTR xml, LPCTSTR, IDialogBuilderCallback* callback, CPaintManagerUI* manager,
@@ -68,6 +77,17 @@ CControlUI* CDialogBuilder::Create(LPCTSTR xml, LPCTSTR, IDialogBuilderCallback*
     if (manager) manager->LogSkinProblem(L"unreadable skin", source, Wide(result.description()));
     return nullptr;
   }
+  m_elements.clear();
+  if (pugi::xml_node root = m_doc.document_element(); Same(root, "Window")) {
+    for (pugi::xml_node child : root.children()) {
+      if (child.type() != pugi::node_element) continue;
+      if (Same(child, "Font") || Same(child, "Image") || Same(child, "Default")) continue;
+      m_elements = ReadElements(child);
+      break;
+    }
+  } else if (root) {
+    m_elements = ReadElements(root);
+  }
   m_loaded = true;
   return Create(callback, manager, parent);
 }
@@ -76,17 +96,26 @@ CControlUI* CDialogBuilder::Create(IDialogBuilderCallback* callback, CPaintManag
   if (!m_loaded) return nullptr;
   m_callback = callback;
   pugi::xml_node root = m_doc.document_element();
-  if (!root) return nullptr;
-  if (Same(root, "Window")) {
-    if (manager) ApplyWindowAttributes(root, manager);
-    for (pugi::xml_node child : root.children()) {
-      if (child.type() != pugi::node_element) continue;
-      if (Same(child, "Font") || Same(child, "Image") || Same(child, "Default")) continue;
-      return Parse(child, parent, manager);
+  if (root && Same(root, "Window") && manager) ApplyWindowAttributes(root, manager);
+  return Build(m_elements, parent, manager);
+}
+
+std::vector<CDialogBuilder::SkinElement> CDialogBuilder::ReadElements(const pugi::xml_node& node) {
+  std::vector<SkinElement> elements;
+  for (pugi::xml_node n = node; n; n = n.next_sibling()) {
+    if (n.type() != pugi::node_element) continue;
+    SkinElement& e = elements.emplace_back();
+    e.tag = Wide(n.name());
+    e.make = FindStockControl(e.tag);
+    if (e.tag == L"Include") {
+      e.includeSource = Wide(n.attribute("source").value());
+      e.includeCount = std::max(1, n.attribute("count").as_int(1));
+      continue;
     }
-    return nullptr;
+    for (pugi::xml_attribute a : n.attributes()) e.attributes.emplace_back(Wide(a.name()), Wide(a.value()));
+    if (n.first_child()) e.children = ReadElements(n.first_child());
   }
-  return Parse(root, parent, manager);
+  return elements;
 }
 
 void CDialogBuilder::ApplyWindowAttributes(const pugi::xml_node& window, CPaintManagerUI* manager) {
@@ -132,43 +161,39 @@ void CDialogBuilder::ApplyWindowAttributes(const pugi::xml_node& window, CPaintM
   }
 }
 
-CControlUI* CDialogBuilder::Parse(const pugi::xml_node& node, CControlUI* parent, CPaintManagerUI* manager) {
+CControlUI* CDialogBuilder::Build(const std::vector<SkinElement>& elements, CControlUI* parent,
+                                  CPaintManagerUI* manager) {
   CControlUI* first = nullptr;
-  for (pugi::xml_node n = node; n; n = n.next_sibling()) {
-    if (n.type() != pugi::node_element) continue;
-    CDuiString tag = Wide(n.name());
-    if (tag == L"Include") {
+  for (const SkinElement& e : elements) {
+    if (e.tag == L"Include") {
       if (++m_includeDepth > kMaxIncludeDepth) {
         --m_includeDepth;
-        if (manager) manager->LogSkinProblem(L"include too deep", Wide(n.attribute("source").value()), L"");
+        if (manager) manager->LogSkinProblem(L"include too deep", e.includeSource, L"");
         continue;
       }
-      int count = std::max(1, n.attribute("count").as_int(1));
-      for (int i = 0; i < count; ++i) {
+      for (int i = 0; i < e.includeCount; ++i) {
         CDialogBuilder inner;
         inner.m_includeDepth = m_includeDepth;
-        CControlUI* c = inner.Create(Wide(n.attribute("source").value()), nullptr, m_callback, manager, parent);
+        CControlUI* c = inner.Create(e.includeSource, nullptr, m_callback, manager, parent);
         if (!first) first = c;
       }
       --m_includeDepth;
       if (!parent) break;
       continue;
     }
-    CControlUI* control = CreateStockControl(tag);
-    if (!control && m_callback) control = m_callback->CreateControl(tag);
+    CControlUI* control = e.make ? e.make() : nullptr;
+    if (!control && m_callback) control = m_callback->CreateControl(e.tag);
     if (!control) {
-      if (manager) manager->LogSkinProblem(L"unknown tag", tag, L"");
+      if (manager) manager->LogSkinProblem(L"unknown tag", e.tag, L"");
       continue;
     }
     if (manager) {
       control->SetManager(manager, nullptr, false);
-      if (LPCTSTR defaults = manager->GetDefaultAttributeList(tag)) control->ApplyAttributeList(defaults);
+      if (LPCTSTR defaults = manager->GetDefaultAttributeList(e.tag)) control->ApplyAttributeList(defaults);
     }
-    for (pugi::xml_attribute a : n.attributes()) control->SetAttribute(Wide(a.name()), Wide(a.value()));
+    for (const auto& [name, value] : e.attributes) control->SetAttribute(name, value);
 
-    if (n.first_child()) {
-      if (control->GetInterface(DUI_CTR_ICONTAINER)) Parse(n.first_child(), control, manager);
-    }
+    if (!e.children.empty() && control->GetInterface(DUI_CTR_ICONTAINER)) Build(e.children, control, manager);
     if (parent) {
       auto* container = static_cast<IContainerUI*>(parent->GetInterface(DUI_CTR_ICONTAINER));
       if (!container || !container->Add(control)) {

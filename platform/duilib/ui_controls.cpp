@@ -1,29 +1,40 @@
 #include "duilib/ui_controls.h"
 
+#include <cwchar>
+
 namespace DuiLib {
 
-CControlUI* CreateStockWidget(LPCTSTR tag) {
-  CDuiString t(tag);
-  if (t == L"Label") return new CLabelUI;
-  if (t == L"Text") return new CTextUI;
-  if (t == L"Button") return new CButtonUI;
-  if (t == L"Option") return new COptionUI;
-  if (t == L"CheckBox") return new CCheckBoxUI;
-  if (t == L"Edit") return new CEditUI;
-  if (t == L"Progress") return new CProgressUI;
-  if (t == L"List") return new CListUI;
-  if (t == L"ListHeader") return new CListHeaderUI;
-  if (t == L"ListHeaderItem") return new CListHeaderItemUI;
-  if (t == L"ListElement") return new CListElementUI;
-  if (t == L"ListLabelElement") return new CListLabelElementUI;
-  if (t == L"ListTextElement") return new CListTextElementUI;
-  if (t == L"ListContainerElement") return new CListContainerElementUI;
-  if (t == L"ButtonEx") return new CButtonExUI;
-  if (t == L"FadeButton") return new CFadeButtonUI;
-  if (t == L"RandInput") return new CStatic_RandInput;
-  if (t == L"ActiveX") return new CActiveXUI;
-  if (t == L"WebBrowser") return new CWebBrowserUI;
+StockMaker FindStockWidget(LPCTSTR tag) {
+  static constexpr StockTag kWidgets[] = {
+      {L"Label", MakeStockControl<CLabelUI>},
+      {L"Text", MakeStockControl<CTextUI>},
+      {L"Button", MakeStockControl<CButtonUI>},
+      {L"Option", MakeStockControl<COptionUI>},
+      {L"CheckBox", MakeStockControl<CCheckBoxUI>},
+      {L"Edit", MakeStockControl<CEditUI>},
+      {L"Progress", MakeStockControl<CProgressUI>},
+      {L"List", MakeStockControl<CListUI>},
+      {L"ListHeader", MakeStockControl<CListHeaderUI>},
+      {L"ListHeaderItem", MakeStockControl<CListHeaderItemUI>},
+      {L"ListElement", MakeStockControl<CListElementUI>},
+      {L"ListLabelElement", MakeStockControl<CListLabelElementUI>},
+      {L"ListTextElement", MakeStockControl<CListTextElementUI>},
+      {L"ListContainerElement", MakeStockControl<CListContainerElementUI>},
+      {L"ButtonEx", MakeStockControl<CButtonExUI>},
+      {L"FadeButton", MakeStockControl<CFadeButtonUI>},
+      {L"RandInput", MakeStockControl<CStatic_RandInput>},
+      {L"ActiveX", MakeStockControl<CActiveXUI>},
+      {L"WebBrowser", MakeStockControl<CWebBrowserUI>},
+  };
+  if (!tag) return nullptr;
+  for (const StockTag& t : kWidgets)
+    if (std::wcscmp(tag, t.name) == 0) return t.make;
   return nullptr;
+}
+
+CControlUI* CreateStockWidget(LPCTSTR tag) {
+  StockMaker make = FindStockWidget(tag);
+  return make ? make() : nullptr;
 }
 
 }  // namespace DuiLib

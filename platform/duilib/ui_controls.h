@@ -21,4 +21,19 @@ namespace DuiLib {
 // IDialogBuilderCallback::CreateControl; a control the library itself should offer gets a
 // header and .cpp of its own here and one line below.
 CControlUI* CreateStockWidget(LPCTSTR tag);
+
+// What makes a new control of one tag.
+using StockMaker = CControlUI* (*)();
+// The maker of CreateStockWidget's control for a tag, or null.
+StockMaker FindStockWidget(LPCTSTR tag);
+
+// A tag of the vocabulary and the control it makes.
+struct StockTag {
+  const wchar_t* name;
+  StockMaker make;
+};
+template <class Control>
+CControlUI* MakeStockControl() {
+  return new Control;
+}
 }  // namespace DuiLib

@@ -327,6 +327,18 @@ int QtDesktopServices::MessageBox(HWND owner, const std::wstring& text, const st
 
 std::shared_ptr<win32::Image> QtDesktopServices::FileTypeIcon(const std::wstring& extension, bool small) {
   if (!OnGuiThread() || extension.size() < 2 || extension[0] != L'.') return nullptr;
+  // Names come from outside (a cloud listing can hold any number of made-up extensions), so the
+  // cache is bounded: past its size it starts over.
+  constexpr size_t kMaxCachedIcons = 256;
+  auto key = std::make_pair(extension, small);
+  if (auto it = fileTypeIcons_.find(key); it != fileTypeIcons_.end()) return it->second;
+  if (fileTypeIcons_.size() >= kMaxCachedIcons) fileTypeIcons_.clear();
+  auto picture = LoadFileTypeIcon(extension, small);
+  fileTypeIcons_.emplace(std::move(key), picture);
+  return picture;
+}
+
+std::shared_ptr<win32::Image> QtDesktopServices::LoadFileTypeIcon(const std::wstring& extension, bool small) {
   const QString sample = QStringLiteral("file") + ToQString(extension);
   const int size = small ? 16 : 32;
   QIcon icon;

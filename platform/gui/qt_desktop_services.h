@@ -51,8 +51,12 @@ class QtDesktopServices : public win32::DesktopServices {
     UINT callbackMessage = 0;
   };
   void PumpWindowMessages();
+  static std::shared_ptr<win32::Image> LoadFileTypeIcon(const std::wstring& extension, bool small);
 
   std::map<std::pair<HWND, UINT>, Tray> trays_;
+  // The pictures of the file types asked for so far, by extension and size: a listing asks for
+  // the same few types thousands of times, and the pictures never change.
+  std::map<std::pair<std::wstring, bool>, std::shared_ptr<win32::Image>> fileTypeIcons_;
   std::unordered_map<HWND, QPointer<DropRouter>> routers_;
   bool dragging_ = false;
   bool pumping_ = false;

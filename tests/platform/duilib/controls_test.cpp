@@ -2,12 +2,14 @@
 // without a window system.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <cwctype>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "duilib/UIlib.h"
+#include "duilib/ui_attributes.h"
 #include "win32/icon.h"
 
 using namespace DuiLib;
@@ -391,4 +393,33 @@ TEST(List, ItsScrollBarPagesOnATrackPressAndFollowsADraggedThumb) {
   EXPECT_LE(w.Find<CControlUI>(L"e5")->GetPos().bottom, body.bottom);
   EXPECT_EQ(list->GetCurSel(), -1);  // the bar is not an element
   DestroyWindow(hwnd);
+}
+
+TEST(Attributes, NumbersReadAsTheCLibraryReadsThem) {
+  // Each value is read as wcstol reads it in base 10, then cut to the field's width.
+  const wchar_t* const numbers[] = {L"0",         L"42",         L"-7",          L"+15",         L"  12",
+                                    L"123456789", L"1234567890", L"99999999999", L"-2147483649", L"x5",
+                                    L"",          L"-",          L"5px",         L"0012",        L"\t-3"};
+  for (const wchar_t* text : numbers) {
+    const int want = static_cast<int>(std::wcstol(text, nullptr, 10));
+    EXPECT_EQ(ParseInt(text), want) << std::wstring(text).size();
+    const std::wstring pair = std::wstring(text) + L"," + text;
+    SIZE size = ParseSize(pair.c_str());
+    EXPECT_EQ(size.cx, want);
+    wchar_t* end = nullptr;
+    std::wcstol(text, &end, 10);
+    EXPECT_EQ(size.cy, *end == L'\0' ? want : 0) << "the second number only after a comma right behind the first";
+  }
+  struct RectCase {
+    const wchar_t* text;
+    RECT want;
+  } rects[] = {{L"1,2,3,4", {1, 2, 3, 4}},
+               {L"-5, 6 ,7,8", {-5, 6, 7, 8}},
+               {L"10,20", {10, 20, 0, 0}},
+               {L"3,x,5,6", {3, 0, 0, 0}},
+               {L"1234567890,2,3,4", {1234567890, 2, 3, 4}}};
+  for (const RectCase& c : rects) {
+    RECT got = ParseRect(c.text);
+    EXPECT_TRUE(EqualRect(&got, &c.want)) << got.left << "," << got.top << "," << got.right << "," << got.bottom;
+  }
 }

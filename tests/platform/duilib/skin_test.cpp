@@ -338,3 +338,79 @@ TEST(Skin, ResourceFilesWithNonAsciiNamesAreFoundWithoutRegardToCase) {
   };
   for (const Case& c : cases) EXPECT_EQ(CPaintManagerUI::ResolveResourceFile(c.asked).str(), c.found) << c.asked;
 }
+
+namespace {
+
+// What the skin gave a control and its children, in one line.
+std::wstring Describe(CControlUI* c) {
+  RECT pad = c->GetPadding();
+  RECT fl = c->GetFloatRect();
+  std::wstring d = std::wstring(c->GetClass()) + L" " + c->GetName().str() + L" '" + c->GetText().str() + L"' tip '" +
+                   c->GetToolTip().str() + L"' " + std::to_wstring(c->GetFixedWidth()) + L"x" +
+                   std::to_wstring(c->GetFixedHeight()) + L" pad " + std::to_wstring(pad.left) + L"," +
+                   std::to_wstring(pad.top) + L"," + std::to_wstring(pad.right) + L"," + std::to_wstring(pad.bottom) +
+                   (c->IsFloat() ? L" float " + std::to_wstring(fl.left) + L"," + std::to_wstring(fl.bottom) : L"") +
+                   (c->IsVisible() ? L"" : L" hidden") + (c->IsMouseEnabled() ? L"" : L" nomouse") + L" bk '" +
+                   c->GetBkImage() + L"' custom '" + c->GetCustomAttribute(L"custom").str() + L"'";
+  if (auto* label = dynamic_cast<CLabelUI*>(c))
+    d += L" color " + std::to_wstring(label->GetTextColor()) + L" style " + std::to_wstring(label->GetTextStyle());
+  if (auto* button = dynamic_cast<CButtonUI*>(c)) d += L" hot '" + std::wstring(button->GetHotImage()) + L"'";
+  if (auto* button = dynamic_cast<CButtonExUI*>(c)) d += L" icon " + std::to_wstring(button->GetIconPos().right);
+  if (auto* bar = dynamic_cast<CProgressUI*>(c))
+    d += L" range " + std::to_wstring(bar->GetMinValue()) + L".." + std::to_wstring(bar->GetMaxValue()) + L" at " +
+         std::to_wstring(bar->GetValue());
+  if (auto* box = dynamic_cast<CContainerUI*>(c)) {
+    d += L" [";
+    for (int i = 0; i < box->GetCount(); ++i) d += (i ? L"; " : L"") + Describe(box->GetItemAt(i));
+    d += L"]";
+  }
+  return d;
+}
+
+struct LabelCallback : IDialogBuilderCallback {
+  CControlUI* CreateControl(LPCTSTR tag) override { return CDuiString(tag) == L"Caption" ? new CLabelUI : nullptr; }
+};
+
+}  // namespace
+
+TEST(Skin, ABuilderBuildsItsSkinAgainWithTheSameControlsAndAttributes) {
+  qxtest::TempDir dir;
+  CPaintManagerUI::SetResourcePath(dir.path().wstring().c_str());
+  qxtest::WriteFileBytes(dir.path() / "part.xml", R"(<Label name="inc" text="x" />)");
+  CPaintManagerUI::SetLogSink([](const CDuiString&) {});
+  const wchar_t* skin =
+      LR"(<Window size="300,200">
+    <Default name="Label" value="textcolor=&quot;#FF102030&quot; width=&quot;40&quot;" />
+    <VerticalLayout name="root">
+      <Label name="a" text="名称 1" width="70" align="center" valign="bottom" />
+      <Include source="part.xml" count="2" />
+      <Container name="box">
+        <ButtonEx name="b" iconpos="25,8,79,62" hotimage="h.png" padding="5,5,5,5" tooltip="提示" mouse="false" />
+        <Progress name="p" float="true" pos="14,96,100,102" visible="false" min="0" max="10" value="3"
+                  bkimage="file='back.png' corner='3,3,3,3'" />
+      </Container>
+      <Unknown name="skipped"><Label name="inside" /></Unknown>
+      <Caption name="c" custom="kept" />
+    </VerticalLayout></Window>)";
+  const std::wstring expected =
+      L"VerticalLayoutUI root '' tip '' 0x0 pad 0,0,0,0 bk '' custom '' ["
+      L"LabelUI a '名称 1' tip '' 70x0 pad 0,0,0,0 bk '' custom '' color 4279246896 style 41; "
+      L"LabelUI inc 'x' tip '' 40x0 pad 0,0,0,0 bk '' custom '' color 4279246896 style 36; "
+      L"LabelUI inc 'x' tip '' 40x0 pad 0,0,0,0 bk '' custom '' color 4279246896 style 36; "
+      L"ContainerUI box '' tip '' 0x0 pad 0,0,0,0 bk '' custom '' ["
+      L"ButtonExUI b '' tip '提示' 0x0 pad 5,5,5,5 nomouse bk '' custom '' color 0 style 37 hot 'h.png' icon 79; "
+      L"ProgressUI p '' tip '' 86x6 pad 0,0,0,0 float 14,102 hidden bk 'file='back.png' corner='3,3,3,3'' custom '' "
+      L"color 0 style 37 range 0..10 at 3]; "
+      L"LabelUI c '' tip '' 0x0 pad 0,0,0,0 bk '' custom 'kept' color 0 style 36]";  // defaults go by tag
+  LabelCallback callback;
+  CDialogBuilder builder;
+  CPaintManagerUI first, again;
+  std::unique_ptr<CControlUI> built(builder.Create(skin, nullptr, &callback, &first));
+  std::unique_ptr<CControlUI> rebuilt(builder.Create(&callback, &again));
+  ASSERT_NE(built, nullptr);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(Describe(built.get()), expected);
+  EXPECT_EQ(Describe(rebuilt.get()), expected);
+  EXPECT_EQ(again.GetInitSize().cx, 300);  // the window's own attributes reach the second manager too
+  CPaintManagerUI::SetLogSink(nullptr);
+}
