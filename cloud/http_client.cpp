@@ -1,5 +1,6 @@
 #include "cloud/http_client.h"
 
+#include "cloud/idle_connections.h"
 #include "cloud/io_service_pool.h"
 #include "cloud/oss_settings.h"
 #include "win32/tls_client_context.h"
@@ -59,7 +60,9 @@ CHttpClient::CHttpClient(asio::io_context& service, HttpClientCompletion complet
       timer_(strand_),
       completion_(std::move(completion)),
       resolver_(strand_),
-      socket_(strand_),
+      // On the service itself, not on the strand: a kept-open connection moves from client to
+      // client. Every handler of the socket is bound to the owning client's strand.
+      socket_(service),
       service_(service) {
   const long long overrideMs = g_stepTimeoutMs.load();
   timeout_ = overrideMs > 0 ? std::chrono::milliseconds(overrideMs) : std::chrono::milliseconds(kTimeoutSeconds * 1000);
@@ -73,6 +76,10 @@ void CHttpClient::Start(int secure, const std::string& host, const std::string& 
   https_ = secure;
   host_ = host;
   port_ = port;
+  // A GET changes nothing on the server, so it alone may go over a kept-open connection and be
+  // sent again when that connection turns out to be closed.
+  mayTakeKeptConnection_ =
+      secure != 1 && std::holds_alternative<std::monostate>(body) && request_.rfind("GET ", 0) == 0;
   if (auto* bytes = std::get_if<HttpBodyBytes>(&body)) bodyBytes_ = std::move(*bytes);
   if (auto* file = std::get_if<HttpFileBody>(&body)) fileBody_ = std::move(*file);
   auto self = shared_from_this();
@@ -99,16 +106,43 @@ void CHttpClient::Start(int secure, const std::string& host, const std::string& 
       self->fileLeft_ = self->fileBody_->length;
     }
     self->ArmDeadline();
-    if (auto literal = LiteralEndpoint(AddressToResolve(self->host_), self->port_)) {
-      // An address needs no look-up (and no hop to the resolver's thread).
-      return self->OnResolve({}, tcp::resolver::results_type::create(*literal, self->host_, self->port_));
-    }
-    self->resolver_.async_resolve(
-        AddressToResolve(self->host_), self->port_,
-        self->OnStrand([self](const error_code& error, const tcp::resolver::results_type& results) {
-          self->OnResolve(error, results);
-        }));
+    if (self->mayTakeKeptConnection_ && self->SendOverKeptConnection()) return;
+    self->Resolve();
   });
+}
+
+std::string CHttpClient::EndpointKey() const { return host_ + ":" + port_; }
+
+bool CHttpClient::SendOverKeptConnection() {
+  auto kept = cloud::IdleConnections::Of(service_).Take(EndpointKey());
+  if (!kept) return false;
+  socket_ = std::move(*kept);
+  onKeptConnection_ = true;
+  WriteRequest();
+  return true;
+}
+
+bool CHttpClient::SendAgainOverNewConnection() {
+  if (!onKeptConnection_) return false;
+  onKeptConnection_ = false;  // once only: the new connection's failure is the request's
+  error_code ignored;
+  socket_.close(ignored);
+  received_.clear();
+  ArmDeadline();
+  Resolve();
+  return true;
+}
+
+void CHttpClient::Resolve() {
+  if (auto literal = LiteralEndpoint(AddressToResolve(host_), port_)) {
+    // An address needs no look-up (and no hop to the resolver's thread).
+    return OnResolve({}, tcp::resolver::results_type::create(*literal, host_, port_));
+  }
+  resolver_.async_resolve(
+      AddressToResolve(host_), port_,
+      OnStrand([self = shared_from_this()](const error_code& error, const tcp::resolver::results_type& results) {
+        self->OnResolve(error, results);
+      }));
 }
 
 bool CHttpClient::OnVerifyCertificate(bool preverified, ssl::verify_context& context) {
@@ -167,6 +201,8 @@ void CHttpClient::WriteRequest() {
 }
 
 void CHttpClient::OnWrite(const error_code& error, std::size_t) {
+  // A kept connection the server has closed meanwhile refuses the request.
+  if (error && SendAgainOverNewConnection()) return;
   if (error) return Fail("WRITEERR", error);
   ArmDeadline();
   if (fileLeft_ > 0) return WriteNextFilePiece();
@@ -198,6 +234,9 @@ void CHttpClient::WriteNextFilePiece() {
 }
 
 void CHttpClient::OnReadHeader(const error_code& error, std::size_t headerLength) {
+  // A kept connection that ends before the first byte of a reply was closed by the server as the
+  // request went out; a reset is an answer of its own and stays a failure.
+  if (error == asio::error::eof && received_.empty() && SendAgainOverNewConnection()) return;
   if (error) return Fail("HEADREADERR", error);
   ArmDeadline();
   header_ = received_.substr(0, headerLength);
@@ -243,6 +282,7 @@ void CHttpClient::TakeContent(bool endOfStream) {
         return ReadMoreContent();
       }
       body_.assign(received_, 0, static_cast<size_t>(framing_.length));
+      received_.erase(0, static_cast<size_t>(framing_.length));
       break;
     case Kind::kChunked: {
       const auto state = chunks_.Feed(received_, body_);
@@ -265,6 +305,9 @@ void CHttpClient::TakeContent(bool endOfStream) {
       break;
     default: return Fail("CONTENTREADERR", endedEarly);
   }
+  // Bytes beyond the reply would be taken for the start of the next one.
+  keepConnection_ = https_ != 1 && framing_.connectionStaysOpen && received_.empty() &&
+                    (framing_.kind == Kind::kLength || framing_.kind == Kind::kChunked);
   const int length = static_cast<int>(body_.size());
   auto body = std::make_unique<char[]>(body_.size() + 1);
   std::memcpy(body.get(), body_.data(), body_.size());
@@ -285,7 +328,11 @@ void CHttpClient::Finish(std::unique_ptr<char[]> body, std::string text, int len
   error_code ignored;
   timer_.cancel();
   resolver_.cancel();
-  socket_.close(ignored);
+  if (keepConnection_) {
+    cloud::IdleConnections::Of(service_).Give(EndpointKey(), std::move(socket_));
+  } else {
+    socket_.close(ignored);
+  }
   file_.close();
   // Delivered after this handler has returned; the posted handler keeps the client alive until
   // the completion function is done with it.

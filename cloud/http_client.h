@@ -6,6 +6,11 @@
 // each piece of progress while a body is written or read; when it expires the connection is
 // closed and the step in progress fails with its own tag.
 //
+// A plain-HTTP connection whose reply was complete and says nothing against it is kept open for
+// the next request to the same host and port (cloud/idle_connections.h). Only a GET is sent
+// over such a kept connection; when the server closes it before any byte of the reply, the GET
+// goes once more over a new connection.
+//
 // Lifetime: a client is owned by shared pointers. Start keeps it alive through its own pending
 // handlers, and the completion is posted to the service after the last handler has returned, so
 // no client is ever destroyed inside one of its own handlers. All of a client's handlers run on
@@ -87,6 +92,13 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   void OnReadHeader(const boost::system::error_code& error, std::size_t headerLength);
   void OnReadContent(const boost::system::error_code& error, std::size_t received);
 
+  std::string EndpointKey() const;
+  // Writes the request over a kept-open connection to the same endpoint; false when there is none.
+  bool SendOverKeptConnection();
+  // After a kept connection failed before any reply byte: true when the request goes out once
+  // more over a new one.
+  bool SendAgainOverNewConnection();
+  void Resolve();
   void ArmDeadline();
   void WriteNextFilePiece();
   void ReadMoreContent();
@@ -124,5 +136,8 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   std::array<char, 64 * 1024> readBuffer_{};
   boost::asio::io_context& service_;
   std::chrono::milliseconds timeout_;
+  bool mayTakeKeptConnection_ = false;
+  bool onKeptConnection_ = false;  // the current attempt runs over a kept-open connection
+  bool keepConnection_ = false;    // the reply was read whole and the connection may carry another
   bool finished_ = false;
 };

@@ -41,6 +41,7 @@ ReplyFraming FramingOf(std::string_view header) {
       return framing;
     }
   }
+  framing.connectionStaysOpen = statusLine.substr(0, 9) == "HTTP/1.1 ";
   bool haveLength = false;
   bool chunked = false;
   uint64_t length = 0;
@@ -54,7 +55,9 @@ ReplyFraming FramingOf(std::string_view header) {
     if (colon == std::string_view::npos) continue;
     const std::string_view name = Trim(line.substr(0, colon));
     const std::string_view value = Trim(line.substr(colon + 1));
-    if (EqualsNoCase(name, "Transfer-Encoding")) {
+    if (EqualsNoCase(name, "Connection")) {
+      if (ContainsNoCase(value, "close")) framing.connectionStaysOpen = false;
+    } else if (EqualsNoCase(name, "Transfer-Encoding")) {
       if (ContainsNoCase(value, "chunked")) chunked = true;
     } else if (EqualsNoCase(name, "Content-Length")) {
       if (value.empty() || value.size() > 19 ||

@@ -26,6 +26,9 @@ struct ReplyFraming {
   };
   Kind kind = Kind::kUntilClose;
   uint64_t length = 0;
+  // An HTTP/1.1 reply whose Connection field does not say "close": once its body has been read
+  // whole, the connection may carry the next request.
+  bool connectionStaysOpen = false;
 };
 
 // `header` is the status line and header lines through the blank line.

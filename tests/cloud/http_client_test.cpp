@@ -10,6 +10,7 @@
 
 namespace {
 
+using cloudtest::ConversationServer;
 using cloudtest::ScriptedServer;
 
 struct Outcome {
@@ -126,6 +127,49 @@ TEST_F(HttpClientTest, ASilentServerEndsInTheHeaderStep) {
   const auto outcome = Fetch("127.0.0.1", server.Port());
   ASSERT_TRUE(outcome);
   EXPECT_EQ(outcome->text, "HEADREADERR");
+}
+
+TEST_F(HttpClientTest, KeptConnectionsCarryGetsAndOnlyGetsAreSentAgain) {
+  using Step = ConversationServer::Step;
+  struct Case {
+    const char* name;
+    std::vector<Step> script;
+    std::string secondVerb;  // after a first GET that was answered
+    const char* tag;         // null: success
+    std::string body;
+    std::vector<int> connections;  // of every request the server read
+  } cases[] = {
+      {"the next GET takes the kept connection", {Step::kAnswer, Step::kAnswer}, "GET", nullptr, "reply 2", {1, 1}},
+      {"a GET the server closed under goes once more",
+       {Step::kAnswer, Step::kCloseUnanswered, Step::kAnswer},
+       "GET",
+       nullptr,
+       "reply 3",
+       {1, 1, 2}},
+      {"and once only",
+       {Step::kAnswer, Step::kCloseUnanswered, Step::kCloseUnanswered},
+       "GET",
+       "HEADREADERR",
+       "",
+       {1, 1, 2}},
+      {"a POST takes a new connection and is never sent again",
+       {Step::kAnswer, Step::kCloseUnanswered, Step::kAnswer},
+       "POST",
+       "HEADREADERR",
+       "",
+       {1, 2}},
+  };
+  for (const auto& c : cases) {
+    ConversationServer server(c.script);
+    ASSERT_TRUE(Fetch("127.0.0.1", server.Port())) << c.name;
+    const auto second = Fetch("127.0.0.1", server.Port(), c.secondVerb + " /2 HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(second) << c.name;
+    EXPECT_EQ(second->text.substr(0, c.tag ? std::string::npos : 8), c.tag ? c.tag : "HTTP/1.1") << c.name;
+    EXPECT_EQ(second->body, c.body) << c.name;
+    std::vector<int> connections;
+    for (const auto& seen : server.Requests()) connections.push_back(seen.connection);
+    EXPECT_EQ(connections, c.connections) << c.name;
+  }
 }
 
 TEST_F(HttpClientTest, ConnectAndResolveFailures) {

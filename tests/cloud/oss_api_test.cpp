@@ -136,6 +136,7 @@ TEST_F(OssApiTest, ListingFollowsPagesAndReportsOnce) {
   ASSERT_EQ(Put("docs/zz/inner.txt", "i").code, 200);
   ASSERT_EQ(Put("other.txt", "o").code, 200);
   const int before = local.store.RequestCount(RequestKind::kListObjects);
+  const uint64_t connectionsBefore = local.listener.Connections();
   const Listing listing = List("docs/", "/", "50");
   EXPECT_EQ(listing.code, 200);
   ASSERT_TRUE(listing.hasRecord);
@@ -150,6 +151,8 @@ TEST_F(OssApiTest, ListingFollowsPagesAndReportsOnce) {
   // 50 on the first page, then pages of 100: 232 entries make 3 pages.
   EXPECT_EQ(listing.pages, 3);
   EXPECT_EQ(local.store.RequestCount(RequestKind::kListObjects) - before, 3);
+  // The pages follow one another over one kept-open connection (perhaps one the puts left).
+  EXPECT_LE(local.listener.Connections() - connectionsBefore, 1u);
 }
 
 TEST_F(OssApiTest, EmptyFolderListsNothing) {

@@ -35,6 +35,20 @@ TEST(ReplyFraming, KindsFromHeaders) {
   }
 }
 
+TEST(ReplyFraming, WhetherTheConnectionStaysOpen) {
+  const struct {
+    const char* header;
+    bool staysOpen;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n", true},
+      {"HTTP/1.1 200 OK\r\nconnection: Close\r\nContent-Length: 2\r\n\r\n", false},
+      {"HTTP/1.1 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\n", true},
+      {"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\n", false},
+      {"HTTP/1.0 200 OK\r\nConnection: keep-alive\r\nContent-Length: 2\r\n\r\n", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FramingOf(c.header).connectionStaysOpen, c.staysOpen) << c.header;
+}
+
 TEST(ChunkDecoder, DecodesWhateverTheSplit) {
   // The second chunk's data begins with "\r\n" and holds "0\r\n\r\n": only the framing ends it.
   const std::string wire = "5;ext=1\r\nHello\r\n9\r\n\r\n0\r\n\r\nab\r\n0\r\nTrailer: x\r\n\r\n";

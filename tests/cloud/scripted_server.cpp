@@ -86,4 +86,65 @@ void ScriptedServer::Serve() {
   while (!error) socket_.read_some(asio::buffer(sink), error);  // until the client closes
 }
 
+ConversationServer::ConversationServer(std::vector<Step> script)
+    : acceptor_(context_, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), script_(std::move(script)) {
+  port_ = acceptor_.local_endpoint().port();
+  acceptThread_ = std::thread([this] { Accept(); });
+}
+
+ConversationServer::~ConversationServer() {
+  ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+  acceptThread_.join();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    for (Connection& c : connections_) ::shutdown(c.socket.native_handle(), SHUT_RDWR);
+  }
+  for (Connection& c : connections_) c.thread.join();  // no thread is added any more
+}
+
+std::vector<ConversationServer::Seen> ConversationServer::Requests() const {
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+void ConversationServer::Accept() {
+  for (int number = 1;; ++number) {
+    tcp::socket socket(context_);
+    boost::system::error_code error;
+    acceptor_.accept(socket, error);
+    if (error) return;
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    Connection& c = connections_.emplace_back(Connection{std::move(socket), number, {}});
+    c.thread = std::thread([this, &c] { Serve(c); });
+  }
+}
+
+void ConversationServer::Serve(Connection& c) {
+  std::string received;
+  boost::system::error_code error;
+  for (;;) {
+    const size_t headerLength = asio::read_until(c.socket, asio::dynamic_buffer(received), "\r\n\r\n", error);
+    if (error) return;
+    Step step = Step::kCloseUnanswered;
+    int count = 0;
+    {
+      std::lock_guard lock(mutex_);
+      seen_.push_back(Seen{c.number, received.substr(0, received.find("\r\n"))});
+      count = static_cast<int>(seen_.size());
+      if (static_cast<size_t>(count) <= script_.size()) step = script_[count - 1];
+    }
+    received.erase(0, headerLength);
+    if (step == Step::kCloseUnanswered) {
+      c.socket.shutdown(tcp::socket::shutdown_both, error);
+      return;
+    }
+    const std::string body = "reply " + std::to_string(count);
+    const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    asio::write(c.socket, asio::buffer(reply), error);
+    if (error) return;
+  }
+}
+
 }  // namespace cloudtest
