@@ -241,15 +241,12 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
   RemovePostPaint(control);
   // Only the groups the control joined are searched, so a window's teardown stays linear in its
   // controls however many groups it has.
-  if (auto joined = m_optionGroupsOf.find(control); joined != m_optionGroupsOf.end()) {
-    for (const std::wstring& name : joined->second) {
-      if (auto it = m_optionGroups.find(name); it != m_optionGroups.end()) {
-        auto& group = it->second;
-        group.erase(std::remove(group.begin(), group.end(), control), group.end());
-      }
-    }
-    m_optionGroupsOf.erase(joined);
+  auto [joined, joinedEnd] = m_optionGroupsOf.equal_range(control);
+  for (auto it = joined; it != joinedEnd; ++it) {
+    std::vector<CControlUI*>& group = *it->second;
+    group.erase(std::remove(group.begin(), group.end(), control), group.end());
   }
+  m_optionGroupsOf.erase(joined, joinedEnd);
   m_asyncNotify.erase(std::remove_if(m_asyncNotify.begin(), m_asyncNotify.end(),
                                      [control](const TNotifyUI& n) { return n.pSender == control; }),
                       m_asyncNotify.end());
@@ -389,7 +386,7 @@ bool CPaintManagerUI::AddOptionGroup(LPCTSTR group, CControlUI* control) {
   auto& members = m_optionGroups[group];
   if (std::find(members.begin(), members.end(), control) == members.end()) {
     members.push_back(control);
-    m_optionGroupsOf[control].emplace_back(group);
+    m_optionGroupsOf.emplace(control, &members);
   }
   return true;
 }
@@ -404,11 +401,8 @@ void CPaintManagerUI::RemoveOptionGroup(LPCTSTR group, CControlUI* control) {
   if (it == m_optionGroups.end()) return;
   auto& v = it->second;
   v.erase(std::remove(v.begin(), v.end(), control), v.end());
-  if (auto joined = m_optionGroupsOf.find(control); joined != m_optionGroupsOf.end()) {
-    auto& names = joined->second;
-    names.erase(std::remove(names.begin(), names.end(), it->first), names.end());
-    if (names.empty()) m_optionGroupsOf.erase(joined);
-  }
+  auto [joined, joinedEnd] = m_optionGroupsOf.equal_range(control);
+  for (auto j = joined; j != joinedEnd;) j = j->second == &v ? m_optionGroupsOf.erase(j) : std::next(j);
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {

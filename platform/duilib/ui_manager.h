@@ -197,7 +197,9 @@ class CPaintManagerUI {
   std::vector<TNotifyUI> m_asyncNotify;
   std::vector<TimerInfo> m_timers;
   std::map<std::wstring, std::vector<CControlUI*>, std::less<>> m_optionGroups;
-  std::unordered_map<CControlUI*, std::vector<std::wstring>> m_optionGroupsOf;  // the groups each member joined
+  // The groups each member joined, one entry per membership (a group's list stays in place until
+  // every group goes at once).
+  std::unordered_multimap<CControlUI*, std::vector<CControlUI*>*> m_optionGroupsOf;
   std::map<std::wstring, TImageInfo> m_images;
   std::vector<TFontInfo> m_fonts;
   TFontInfo m_defaultFont;
