@@ -112,6 +112,7 @@ std::vector<CDialogBuilder::SkinElement> CDialogBuilder::ReadElements(const pugi
       e.includeCount = std::max(1, n.attribute("count").as_int(1));
       continue;
     }
+    e.attributes.reserve(static_cast<size_t>(std::distance(n.attributes_begin(), n.attributes_end())));
     for (pugi::xml_attribute a : n.attributes()) e.attributes.emplace_back(Wide(a.name()), Wide(a.value()));
     if (n.first_child()) e.children = ReadElements(n.first_child());
   }
@@ -193,7 +194,11 @@ CControlUI* CDialogBuilder::Build(const std::vector<SkinElement>& elements, CCon
     }
     for (const auto& [name, value] : e.attributes) control->SetAttribute(name, value);
 
-    if (!e.children.empty() && control->GetInterface(DUI_CTR_ICONTAINER)) Build(e.children, control, manager);
+    if (!e.children.empty() && control->GetInterface(DUI_CTR_ICONTAINER)) {
+      if (auto* box = static_cast<CContainerUI*>(control->GetInterface(DUI_CTR_CONTAINER)))
+        box->ReserveItems(e.children.size());
+      Build(e.children, control, manager);
+    }
     if (parent) {
       auto* container = static_cast<IContainerUI*>(parent->GetInterface(DUI_CTR_ICONTAINER));
       if (!container || !container->Add(control)) {

@@ -72,6 +72,9 @@ class CContainerUI : public CControlUI, public IContainerUI {
   void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init = true) override;
   CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
 
+  // Makes room for `count` more items, when their number is known before they are added.
+  void ReserveItems(size_t count) { m_items.reserve(m_items.size() + count); }
+
   // Finds a child (at any depth) by name, for lookups inside one page.
   CControlUI* FindSubControl(LPCTSTR name);
 

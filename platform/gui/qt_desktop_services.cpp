@@ -330,11 +330,11 @@ std::shared_ptr<win32::Image> QtDesktopServices::FileTypeIcon(const std::wstring
   // Names come from outside (a cloud listing can hold any number of made-up extensions), so the
   // cache is bounded: past its size it starts over.
   constexpr size_t kMaxCachedIcons = 256;
-  auto key = std::make_pair(extension, small);
-  if (auto it = fileTypeIcons_.find(key); it != fileTypeIcons_.end()) return it->second;
-  if (fileTypeIcons_.size() >= kMaxCachedIcons) fileTypeIcons_.clear();
+  auto& cached = fileTypeIcons_[small ? 1 : 0];
+  if (auto it = cached.find(extension); it != cached.end()) return it->second;
+  if (cached.size() >= kMaxCachedIcons) cached.clear();
   auto picture = LoadFileTypeIcon(extension, small);
-  fileTypeIcons_.emplace(std::move(key), picture);
+  cached.emplace(extension, picture);
   return picture;
 }
 

@@ -56,7 +56,7 @@ class QtDesktopServices : public win32::DesktopServices {
   std::map<std::pair<HWND, UINT>, Tray> trays_;
   // The pictures of the file types asked for so far, by extension and size: a listing asks for
   // the same few types thousands of times, and the pictures never change.
-  std::map<std::pair<std::wstring, bool>, std::shared_ptr<win32::Image>> fileTypeIcons_;
+  std::map<std::wstring, std::shared_ptr<win32::Image>, std::less<>> fileTypeIcons_[2];  // large, small
   std::unordered_map<HWND, QPointer<DropRouter>> routers_;
   bool dragging_ = false;
   bool pumping_ = false;
