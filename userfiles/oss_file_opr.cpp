@@ -140,8 +140,11 @@ void RecvListObject(const std::shared_ptr<CloudResultSink>& sink, const std::str
                 info->files.GetSize());
     WriteRunLog(line, 123);
   }
-  if (!sink->IsClosed())
+  // The quota is refreshed only while the page is open, and its close waits for the exchange: the
+  // server interface is destroyed after the pages, so it outlives this call.
+  sink->RunWhileOpen([] {
     if (CInterface2Net* net = CInterface2Net::GetInstance()) net->GetUserInfo();
+  });
   sink->Post(kResListed, NewMessage(*sink, 0, CString(), info));
 }
 

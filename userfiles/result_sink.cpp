@@ -2,6 +2,7 @@
 
 #include "shell/callback_message.h"
 #include "shell/tab_page_base.h"
+#include "win32/handle.h"
 #include "win32/window.h"
 
 void CloudResultSink::SetWindow(HWND window) {
@@ -24,15 +25,26 @@ void CloudResultSink::Post(UINT id, CCallBakMessage_Base* message) {
 }
 
 void CloudResultSink::CallPage(UINT id, CCallBakMessage_Base* message) {
+  if (!m_pPage) return;
+  RunWhileOpen([this, id, message] { m_pPage->OnCommand(id, message); });
+}
+
+bool CloudResultSink::RunWhileOpen(const std::function<void()>& call) {
   {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_bClosed || !m_pPage) return;
-    ++m_nPageCalls;
+    if (m_bClosed) return false;
+    ++m_nOpenCalls;
   }
-  m_pPage->OnCommand(id, message);
-  std::lock_guard<std::mutex> guard(m_lock);
-  --m_nPageCalls;
-  m_changed.notify_all();
+  struct Ended {
+    CloudResultSink& sink;
+    ~Ended() {
+      std::lock_guard<std::mutex> guard(sink.m_lock);
+      --sink.m_nOpenCalls;
+      sink.m_changed.notify_all();
+    }
+  } ended{*this};
+  call();
+  return true;
 }
 
 void CloudResultSink::BeginRequest() {
@@ -54,10 +66,34 @@ int CloudResultSink::RequestsInFlight() const {
 bool CloudResultSink::Close(std::chrono::milliseconds bound) {
   std::unique_lock<std::mutex> guard(m_lock);
   m_bClosed = true;
-  // A page call touches the page: it must end before the page goes. It is bounded by the server
-  // client's own time-outs.
-  m_changed.wait(guard, [this] { return m_nPageCalls == 0; });
-  return m_changed.wait_for(guard, bound, [this] { return m_nRequests <= 0; });
+  // A call made while open touches the page or the server interface: it must end before they go.
+  // It is bounded by the server client's own time-outs.
+  WaitHandlingSent(
+      guard, [this] { return m_nOpenCalls == 0; }, nullptr);
+  auto deadline = std::chrono::steady_clock::now() + bound;
+  return WaitHandlingSent(
+      guard, [this] { return m_nRequests <= 0; }, &deadline);
+}
+
+bool CloudResultSink::WaitHandlingSent(std::unique_lock<std::mutex>& guard, const std::function<bool()>& done,
+                                       const std::chrono::steady_clock::time_point* deadline) {
+  win32::WaitPump pump = win32::GetThreadWaitPump();
+  while (!done()) {
+    auto now = std::chrono::steady_clock::now();
+    if (deadline && now >= *deadline) return false;
+    if (!pump) {
+      if (deadline) m_changed.wait_until(guard, *deadline);
+      else m_changed.wait(guard);
+      continue;
+    }
+    // Wake every few milliseconds to hand the messages sent to this thread to their windows.
+    auto slice = now + std::chrono::milliseconds(5);
+    m_changed.wait_until(guard, deadline ? std::min(*deadline, slice) : slice);
+    guard.unlock();
+    pump();
+    guard.lock();
+  }
+  return true;
 }
 
 bool CloudResultSink::IsClosed() const {

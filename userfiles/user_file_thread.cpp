@@ -241,6 +241,7 @@ void CUserFileThread::ReportDeletedSize(double freedBytes) {
 void CUserFileThread::Shutdown() {
   {
     std::lock_guard<std::mutex> wake(m_wakeLock);
+    if (m_bStop) return;  // shut down already (the page, then the destructor): no second wait
     m_bStop = true;
     m_bWakeSet = true;
     m_wake.notify_all();

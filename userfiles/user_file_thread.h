@@ -87,6 +87,7 @@ class CUserFileThread : public COssFileOpr {
   // Books freed space with the server ("deletecloudfile"); any thread.
   void ReportDeletedSize(double freedBytes);
   // Ends the thread cooperatively, then deletes every job. Results still under way are dropped.
+  // Only the first call does anything.
   void Shutdown();
 
   // The three queue lengths, for tests and the run log.
