@@ -7,7 +7,6 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <spawn.h>
@@ -19,6 +18,7 @@
 
 #include "win32/codepage.h"
 #include "win32/error.h"
+#include "win32/files.h"
 #include "win32/handle.h"
 
 extern char** environ;
@@ -146,17 +146,21 @@ class SnapshotObject : public win32::KernelObject {
   }
 };
 
+// The whole of a small file; empty when it cannot be opened or read. The /proc files of another
+// process fail their read (ESRCH) once that process has been reaped after the open: that gives an
+// empty text, never an exception (a stream's read error throws from its buffer).
 std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  win32::ReadWholeFile(win32::FromSystemPath(path), text);
   return text;
 }
 
-// Parent id and thread count from /proc/PID/stat (fields after the command name in parentheses).
-void ReadStat(int pid, DWORD* parent, DWORD* threads) {
+// Parent id and thread count from /proc/PID/stat (fields after the command name in parentheses);
+// false when the process has ended meanwhile.
+bool ReadStat(int pid, DWORD* parent, DWORD* threads) {
   std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
   size_t close = stat.rfind(')');
-  if (close == std::string::npos) return;
+  if (close == std::string::npos) return false;
   std::vector<std::string> fields;
   size_t i = close + 2;
   while (i < stat.size() && fields.size() < 18) {
@@ -166,8 +170,10 @@ void ReadStat(int pid, DWORD* parent, DWORD* threads) {
     i = end + 1;
   }
   // fields[0] is the state (field 3), fields[1] the parent (4), fields[17] the threads (20).
-  if (fields.size() > 1) *parent = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
-  if (fields.size() > 17) *threads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
+  if (fields.size() <= 17) return false;
+  *parent = static_cast<DWORD>(std::strtoul(fields[1].c_str(), nullptr, 10));
+  *threads = static_cast<DWORD>(std::strtoul(fields[17].c_str(), nullptr, 10));
+  return true;
 }
 
 // Seconds since the epoch at which the calling process started (/proc/self/stat and /proc/stat).
@@ -303,8 +309,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD) {
     if (name.empty()) continue;  // ended meanwhile
     PROCESSENTRY32W entry;
     entry.th32ProcessID = static_cast<DWORD>(pid);
-    entry.cntUsage = 0;
-    ReadStat(static_cast<int>(pid), &entry.th32ParentProcessID, &entry.cntThreads);
+    if (!ReadStat(static_cast<int>(pid), &entry.th32ParentProcessID, &entry.cntThreads)) continue;  // ended
     std::wstring wide = win32::FromSystemPath(name);
     size_t length = std::min<size_t>(wide.size(), MAX_PATH - 1);
     std::memcpy(entry.szExeFile, wide.data(), length * sizeof(wchar_t));
