@@ -5,6 +5,9 @@ add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 if(QX_WERROR)
   add_compile_options(-Werror)
 endif()
+# Every function in a section of its own, so the program's link can place the code that runs at
+# start-up together (see qx_order_startup_code).
+add_compile_options(-ffunction-sections)
 
 if(QX_FUZZ)
   # Every library carries coverage instrumentation so the fuzzers can steer into it.
@@ -73,4 +76,22 @@ endfunction()
 function(qx_export_http_socket target)
   target_link_options(${target} PRIVATE "-Wl,--dynamic-list=${PROJECT_SOURCE_DIR}/cmake/http_socket.exports")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/http_socket.exports)
+endfunction()
+
+# qx_order_startup_code(<target> <list>)
+# Places the functions named in <list> (one a line, as scripts/startup-order writes them) side by
+# side at the start of the program's code. Starting the program then maps those pages, instead of
+# the code around every function it passes through on its way to the first window.
+function(qx_order_startup_code target list)
+  file(STRINGS ${list} names REGEX "^[A-Za-z_.$][A-Za-z0-9_.$]*$")
+  set(script "/* Written by CMake from ${list}. */\nSECTIONS\n{\n  .text.startup_functions :\n  {\n")
+  foreach(name ${names})
+    string(APPEND script "    *(.text.${name} .text.startup.${name} .text.hot.${name})\n")
+  endforeach()
+  string(APPEND script "  }\n}\nINSERT BEFORE .text;\n")
+  set(ld ${CMAKE_CURRENT_BINARY_DIR}/${target}_startup_functions.ld)
+  file(CONFIGURE OUTPUT ${ld} CONTENT "${script}" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list})
+  target_link_options(${target} PRIVATE "-Wl,-T,${ld}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ld})
 endfunction()
