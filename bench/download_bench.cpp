@@ -3,6 +3,16 @@
 // per request against a direct SendServerRequest. Run by hand; prints its figures. The download
 // runs in side-by-side pairs (ours, then curl's, QX_BENCH_ROUNDS of them, 5 by default) and prints
 // the medians of the pairs and of their ratios; QX_BENCH_DIR=/dev/shm measures it on tmpfs.
+// --queue-only skips the download.
+//
+// The queue is timed in rounds of a block of 100 direct requests and a block of 100 through the
+// queue, the blocks' order alternating, QX_BENCH_QUEUE_ROUNDS rounds (41 by default). A round's
+// added latency is the queued block's mean request less the direct block's; the figure is the
+// median of the rounds, printed with their quartiles and extremes (earlier versions printed the
+// median of 7 rounds of 300, direct block first, and had no data folder, so the run log wrote
+// none of its lines), and beside it the same from the blocks' median requests. On a loaded
+// machine run it pinned, e.g. `taskset -c 4,5 bench/download_bench --queue-only` (nginx inherits
+// the CPUs).
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -94,7 +104,7 @@ int main(int argc, char** argv) {
   fs::path work =
       (base ? fs::path(base) : fs::temp_directory_path()) / ("qx-download-bench-" + std::to_string(::getpid()));
   fs::create_directories(work / "root/QXBOX");
-  fs::create_directories(work / "home/Documents");
+  fs::create_directories(work / "home/Documents/Tovrek Files");  // the data folder: queued requests log there
   ::setenv("HOME", (work / "home").c_str(), 1);
   constexpr std::uintmax_t kSize = 1ull << 30;
   if (!queueOnly) {
@@ -156,30 +166,46 @@ int main(int argc, char** argv) {
   CRequestManagerHolder holder;
   CreateRequestManager(&holder);
   holder.m_pManager->SetFrameWindow(frame);
-  constexpr int kRequests = 300, kRounds = 7;
-  std::vector<double> direct, queued, added;
-  for (int round = 0; round < kRounds; ++round) {
-    auto d0 = Clock::now();
-    for (int i = 0; i < kRequests; ++i) net->SendServerRequest(body, endpoint, reply, false);
-    auto d1 = Clock::now();
+  auto timeDirect = [&] {
+    auto start = Clock::now();
+    net->SendServerRequest(body, endpoint, reply, false);
+    return Seconds(start, Clock::now()) * 1e6;
+  };
+  auto timeQueued = [&](int subCode) {
     const size_t before = gDone.size();
-    for (int i = 0; i < kRequests; ++i) {
-      holder.m_pManager->AddCommunInfo(0, i, L"", endpoint, body, nullptr, 0);
-      holder.m_pManager->SubmitRequest(nullptr);
-      MSG msg;
-      while (gDone.size() < before + i + 1 && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    auto start = Clock::now();
+    holder.m_pManager->AddCommunInfo(0, subCode, L"", endpoint, body, nullptr, 0);
+    holder.m_pManager->SubmitRequest(nullptr);
+    MSG msg;
+    while (gDone.size() == before && GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return Seconds(start, Clock::now()) * 1e6;
+  };
+  const char* queueRoundsText = std::getenv("QX_BENCH_QUEUE_ROUNDS");
+  const int queueRounds = std::max(1, queueRoundsText ? std::atoi(queueRoundsText) : 41);
+  constexpr int kBlock = 100;
+  std::vector<double> direct, queued, addedOfMeans, addedOfMedians;
+  for (int round = 0; round < queueRounds; ++round) {
+    std::vector<double> roundDirect, roundQueued;
+    for (int block = 0; block < 2; ++block) {
+      const bool directBlock = (block == 0) == (round % 2 == 0);
+      for (int i = 0; i < kBlock; ++i) {
+        if (directBlock) roundDirect.push_back(timeDirect());
+        else roundQueued.push_back(timeQueued(i));
+      }
     }
-    auto q1 = Clock::now();
-    direct.push_back(Seconds(d0, d1) * 1e6 / kRequests);
-    queued.push_back(Seconds(d1, q1) * 1e6 / kRequests);
-    added.push_back(queued.back() - direct.back());
+    addedOfMeans.push_back(Mean(roundQueued) - Mean(roundDirect));
+    addedOfMedians.push_back(Median(roundQueued) - Median(roundDirect));
+    direct.push_back(Mean(roundDirect));
+    queued.push_back(Mean(roundQueued));
   }
   StopRequestManager(&holder);
   for (auto* b : gDone) delete b;
   std::printf(
-      "request queue, medians of %d rounds of %d: direct SendServerRequest %.0f us/request, through the queue %.0f "
-      "us/request, added %.0f us (goal < 50)\n",
-      kRounds, kRequests, Median(direct), Median(queued), Median(added));
+      "request queue, medians of %d rounds of %d and %d: direct SendServerRequest %.0f us/request, through the queue "
+      "%.0f us/request, added %.1f us (goal < 50; rounds' quartiles %.1f to %.1f, lowest %.1f, highest %.1f); from "
+      "the blocks' median requests %.1f us\n",
+      queueRounds, kBlock, kBlock, Median(direct), Median(queued), Median(addedOfMeans), Quantile(addedOfMeans, 0.25),
+      Quantile(addedOfMeans, 0.75), Quantile(addedOfMeans, 0), Quantile(addedOfMeans, 1), Median(addedOfMedians));
   DestroyWindow(frame);
   CInterface2Net::DeleteInstance();
 
