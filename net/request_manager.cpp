@@ -1,13 +1,14 @@
 #include "net/request_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "core/settings.h"
 #include "net/interface2net.h"
 #include "net/json_text.h"
 #include "net/protocol_names.h"
-#include "win32/codepage.h"
 #include "win32/sync.h"
 #include "win32/window.h"
 
@@ -20,20 +21,21 @@ bool Same(const CCommunInfo& a, int receiverCode, int subCode, const CString& na
 }
 
 // Standard Base64 (padding optional); false on any other character.
-bool DecodeBase64(const std::string& text, std::string& out) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+bool DecodeBase64(std::wstring_view text, std::string& out) {
+  auto value = [](wchar_t c) -> int {
+    if (c >= L'A' && c <= L'Z') return c - L'A';
+    if (c >= L'a' && c <= L'z') return c - L'a' + 26;
+    if (c >= L'0' && c <= L'9') return c - L'0' + 52;
+    if (c == L'+') return 62;
+    if (c == L'/') return 63;
     return -1;
   };
   out.clear();
+  out.reserve(text.size() / 4 * 3 + 2);
   unsigned buffer = 0;
   int bits = 0;
   size_t i = 0;
-  for (; i < text.size() && text[i] != '='; ++i) {
+  for (; i < text.size() && text[i] != L'='; ++i) {
     int v = value(text[i]);
     if (v < 0) return false;
     buffer = (buffer << 6) | static_cast<unsigned>(v);
@@ -44,15 +46,27 @@ bool DecodeBase64(const std::string& text, std::string& out) {
     }
   }
   for (; i < text.size(); ++i)
-    if (text[i] != '=') return false;
+    if (text[i] != L'=') return false;
   return true;
+}
+
+// The members of a request's data that hold a password.
+constexpr const char* kPasswordMembers[] = {proto::kPassword, proto::kOldPassword, proto::kNewPassword};
+
+// False only when no member that carries a secret can be in the JSON text: none of their names
+// stands in it, and there is no escape that could spell one.
+bool MayNameSecret(std::string_view json) {
+  if (json.find('\\') != std::string_view::npos || json.find(proto::kSessionId) != std::string_view::npos) return true;
+  for (const char* name : kPasswordMembers)
+    if (json.find(name) != std::string_view::npos) return true;
+  return false;
 }
 
 bool CarriesSecret(const Json::Value& root) {
   std::string session;
   if (proto::ReadText(root, proto::kSessionId, session) && !session.empty()) return true;
   const Json::Value& data = proto::Member(root, proto::kData);
-  for (const char* key : {proto::kPassword, proto::kOldPassword, proto::kNewPassword})
+  for (const char* key : kPasswordMembers)
     if (!proto::Member(data, key).isNull()) return true;
   return false;
 }
@@ -60,13 +74,34 @@ bool CarriesSecret(const Json::Value& root) {
 }  // namespace
 
 CString RequestBodyForLog(const CString& body) {
-  std::string text = win32::WideToAnsi(body.GetString());
-  const std::string prefix = proto::kBodyPrefix;
-  if (text.compare(0, prefix.size(), prefix) != 0) return body;
+  // The body is the prefix and Base64, all ASCII: any other character fails the decoding.
+  const std::wstring_view text(body.GetString());
+  const std::string_view prefix = proto::kBodyPrefix;
+  if (text.size() < prefix.size() || !std::equal(prefix.begin(), prefix.end(), text.begin())) return body;
   std::string json;
+  if (!DecodeBase64(text.substr(prefix.size()), json) || !MayNameSecret(json)) return body;
   Json::Value root;
-  if (!DecodeBase64(text.substr(prefix.size()), json) || !proto::ParseJson(json, root)) return body;
+  if (!proto::ParseJson(json, root)) return body;
   return CarriesSecret(root) ? CString() : body;
+}
+
+CString RequestLogLine(const CString& url, const CString& body, int elapsedMs) {
+  // Each text up to its first NUL, as a printf "%s" takes it.
+  const std::wstring_view address(url.GetString());
+  const CString logged = RequestBodyForLog(body);
+  const std::wstring_view shown(logged.GetString());
+  const std::wstring ms = std::to_wstring(elapsedMs);
+  CString line;
+  std::wstring& text = line.str();
+  text.reserve(address.size() + shown.size() + ms.size() + 12);
+  text += L"请求;";
+  text += address;
+  text += L':';
+  text += shown;
+  text += L" 费时:";
+  text += ms;
+  text += L"ms";
+  return line;
 }
 
 CRequestInfo::~CRequestInfo() {
@@ -138,10 +173,7 @@ int CRequestManager::ProcessNextRequest() {
         net ? net->SendServerRequest(request->m_strBody, request->m_strUrl, request->m_strReply, request->m_bUtf8 != 0)
             : 0;
     DWORD elapsed = GetTickCount() - start;
-    CString line;
-    line.Format(L"请求;%s:%s 费时:%dms", request->m_strUrl.GetString(),
-                RequestBodyForLog(request->m_strBody).GetString(), static_cast<int>(elapsed));
-    WriteRunLog(line, 100);
+    WriteRunLog(RequestLogLine(request->m_strUrl, request->m_strBody, static_cast<int>(elapsed)), 100);
   }
   batch->m_bSuccess = result;
 

@@ -82,3 +82,5 @@ void StopRequestManager(CRequestManagerHolder* holder);
 
 // The body as the run log shows it: empty when the request carries a session id or a password.
 CString RequestBodyForLog(const CString& body);
+// The run-log line of one request sent: "请求;<url>:<body as logged> 费时:<elapsed>ms".
+CString RequestLogLine(const CString& url, const CString& body, int elapsedMs);

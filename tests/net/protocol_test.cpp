@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/encoding.h"
 #include "net/interface2net.h"
 #include "net/protocol_names.h"
 #include "net/json_text.h"
@@ -357,6 +358,37 @@ TEST_F(Protocol, LogBodyHidesSessionsAndPasswords) {
   LogIn();
   net_->BuildPushRequest(body, address);
   EXPECT_EQ(RequestBodyForLog(body), CString());
+}
+
+TEST(RequestLog, ABodyIsHiddenWheneverItsJsonNamesASecretHoweverSpelled) {
+  struct Case {
+    const char* json;
+    bool hidden;
+  };
+  for (const Case& c : {
+           Case{R"({"sessionid":"s1","data":{}})", true},
+           Case{R"({"s\u0065ssionid":"s1"})", true},  // an escaped name is the same name
+           Case{R"({"data":{"p\u0061ssword":"x"}})", true},
+           Case{R"({"data":{"oldpassword":"x","newpassword":"y"}})", true},
+           Case{R"({"data":{"newpassword":"y"}})", true},
+           Case{R"({"sessionid":"","data":{"name":"password"}})", false},  // empty session, the word as a value
+           Case{R"({"data":{"oldpassword":null}})", false},
+           Case{R"({"password":"at the top, not in data"})", false},
+           Case{R"({"sessionid":"s1")", false},  // not JSON: shown as it is
+           Case{R"({"status":"0","data":{"page":1}})", false},
+       }) {
+    const CString body(win32::AnsiToWide("json=" + Base64Encode(std::string_view(c.json))).c_str());
+    EXPECT_EQ(RequestBodyForLog(body), c.hidden ? CString() : body) << c.json;
+  }
+  for (const wchar_t* notBase64 : {L"json=e30K!", L"json=e30K=x", L"json=中文", L"jso", L"sessionid=1&password=2"})
+    EXPECT_EQ(RequestBodyForLog(notBase64), CString(notBase64));
+}
+
+TEST(RequestLog, TheLineNamesTheAddressTheLoggedBodyAndTheTime) {
+  EXPECT_EQ(RequestLogLine(L"http://h/QXBOX/BoxRequest", L"json=e30K", 12),
+            CString(L"请求;http://h/QXBOX/BoxRequest:json=e30K 费时:12ms"));
+  const CString secret(win32::AnsiToWide("json=" + Base64Encode(std::string_view(R"({"sessionid":"s"})"))).c_str());
+  EXPECT_EQ(RequestLogLine(L"u?a=%s%d", secret, 0), CString(L"请求;u?a=%s%d: 费时:0ms"));
 }
 
 }  // namespace
