@@ -44,6 +44,15 @@ CString& AppDirOverride() {
   return folder;
 }
 
+// The data folder in the documents folder that `documentsFolder` (CSIDL_PERSONAL and its flags) gives.
+CString DataDirIn(int documentsFolder) {
+  wchar_t documents[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, documents, documentsFolder, FALSE)) return CString();
+  CString folder(documents);
+  while (!folder.IsEmpty() && IsSeparator(folder[folder.GetLength() - 1])) folder.Delete(folder.GetLength() - 1);
+  return folder + L"\\Tovrek Files\\";
+}
+
 }  // namespace
 
 void SetAppDirOverride(const CString& folder) {
@@ -72,13 +81,9 @@ CString GetFileBaseName(const CString& path) {
   return dot < 0 ? CString() : piece.Left(dot);
 }
 
-CString GetUserDataDir() {
-  wchar_t documents[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE)) return CString();
-  CString folder(documents);
-  while (!folder.IsEmpty() && IsSeparator(folder[folder.GetLength() - 1])) folder.Delete(folder.GetLength() - 1);
-  return folder + L"\\Tovrek Files\\";
-}
+CString GetUserDataDir() { return DataDirIn(CSIDL_PERSONAL); }
+
+CString NameUserDataDir() { return DataDirIn(CSIDL_PERSONAL | CSIDL_FLAG_DONT_VERIFY); }
 
 int GetFileExtension(CString& ext, const CString& path) {
   // Only the last path piece counts: a dot in a folder or host name is no extension.

@@ -1,6 +1,7 @@
 // The run log: boxRun.log in the data root, one line per event.
 
 #include <string>
+#include <string_view>
 
 #include "core/general_helpers.h"
 #include "core/settings.h"
@@ -8,6 +9,8 @@
 #include "win32/files.h"
 
 namespace {
+
+constexpr wchar_t kRunLogName[] = L"boxRun.log";
 
 // The log file kept open between lines. Each line checks that the path still names the open file:
 // a log deleted, renamed away or replaced, or a data root that moved, makes the next line open the
@@ -20,9 +23,15 @@ class RunLogFile {
   RunLogFile& operator=(const RunLogFile&) = delete;
   ~RunLogFile() { Close(); }
 
-  // Appends the bytes at the end of the file at `path`. False when it cannot be opened or written.
-  bool Append(const CString& path, const std::string& bytes) {
-    if (!IsOpenAt(path) && !Open(path)) return false;
+  // Appends the bytes at the end of the log in the data root. False when there is no data root or
+  // the log cannot be opened or written.
+  bool Append(std::string_view bytes) {
+    if (!IsOpenAt(NameUserDataDir() + kRunLogName)) {
+      // Worked out again as every opening does, making a missing documents folder.
+      const CString dataDir = GetUserDataDir();
+      // No data folder: the log has no place, and never the working folder.
+      if (dataDir.IsEmpty() || !Open(dataDir + kRunLogName)) return false;
+    }
     DWORD written = 0;
     return WriteFile(file_, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
            written == bytes.size();
@@ -62,21 +71,42 @@ class RunLogFile {
   BY_HANDLE_FILE_INFORMATION opened_;
 };
 
+void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
+
+// "year.month.day hour:minute:second..." without leading zeros.
+void AppendStamp(std::string& out, const SYSTEMTIME& t) {
+  AppendNumber(out, t.wYear);
+  out += '.';
+  AppendNumber(out, t.wMonth);
+  out += '.';
+  AppendNumber(out, t.wDay);
+  out += ' ';
+  AppendNumber(out, t.wHour);
+  out += ':';
+  AppendNumber(out, t.wMinute);
+  out += ':';
+  AppendNumber(out, t.wSecond);
+  out += "...";
+}
+
 }  // namespace
 
 int WriteRunLog(const CString& text, UINT code) {
+  // The text up to its first NUL, in the ANSI code page; ASCII around it stays as it is.
+  const std::string message = win32::WideToAnsi(std::wstring_view(text.GetString()));
   CQXRITICAL_SECTION_Lock lock(GetSettingsLock());
-  const CString dataDir = GetUserDataDir();
-  if (dataDir.IsEmpty()) return 0;  // no data folder: the log has no place, and never the working folder
-
   SYSTEMTIME now;
   GetLocalTime(&now);
-  CString line;
-  line.Format(L"%d.%d.%d %d:%d:%d...%s,%u \r\n", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond,
-              text.GetString(), code);
+  std::string line;
+  line.reserve(message.size() + 40);
+  AppendStamp(line, now);
+  line += message;
+  line += ',';
+  AppendNumber(line, code);
+  line += " \r\n";
   // Lives as long as the process: threads that log during shutdown still find it.
   static RunLogFile* const log = new RunLogFile;
-  return log->Append(dataDir + L"boxRun.log", win32::WideToAnsi(line.str())) ? 1 : 0;
+  return log->Append(line) ? 1 : 0;
 }
 
 int WriteRunLogA(const char* text) {

@@ -110,6 +110,20 @@ TEST(RunLog, NoDataFolderLosesTheLineAndReportsIt) {
   EXPECT_FALSE(std::filesystem::exists(folders.DataRoot()));
 }
 
+TEST(RunLog, ALogWhoseDocumentsFolderWentAwayIsMadeAgainOnceTheDataFolderIs) {
+  DataFolders folders;
+  EXPECT_EQ(WriteRunLog(L"first", 1), 1);
+  std::filesystem::remove_all(folders.Home().Documents());
+  EXPECT_EQ(WriteRunLog(L"lost", 2), 0);
+  // As every look-up of the data folder does, the line made the documents folder again.
+  EXPECT_TRUE(std::filesystem::is_directory(folders.Home().Documents()));
+  std::filesystem::create_directories(folders.DataRoot());
+  EXPECT_EQ(WriteRunLog(L"again", 3), 1);
+  std::vector<std::string> lines = Lines(qxtest::ReadFileBytes(folders.RunLog()));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(lines[0].find("...")), "...again,3 ");
+}
+
 TEST(RunLog, LinesFromManyThreadsNeverInterleave) {
   DataFolders folders;
   constexpr int kThreads = 8;
