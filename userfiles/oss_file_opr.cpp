@@ -145,7 +145,8 @@ void RecvListObject(const std::shared_ptr<CloudResultSink>& sink, const std::str
   sink->RunWhileOpen([] {
     if (CInterface2Net* net = CInterface2Net::GetInstance()) net->GetUserInfo();
   });
-  sink->Post(kResListed, NewMessage(*sink, 0, CString(), info));
+  // A listing that reaches no page (closed meanwhile) is freed here: only the page deletes it.
+  if (!sink->Post(kResListed, NewMessage(*sink, 0, CString(), info))) delete info;
 }
 
 // Results of one upload: the first failure is reported, and then no "done".

@@ -15,13 +15,15 @@ HWND CloudResultSink::window() const {
   return m_hWindow;
 }
 
-void CloudResultSink::Post(UINT id, CCallBakMessage_Base* message) {
+bool CloudResultSink::Post(UINT id, CCallBakMessage_Base* message) {
   HWND target = nullptr;
   {
     std::lock_guard<std::mutex> guard(m_lock);
     if (!m_bClosed) target = m_hWindow;
   }
-  if (!target || !PostMessageW(target, WM_COMMAND, id, reinterpret_cast<LPARAM>(message))) delete message;
+  if (target && PostMessageW(target, WM_COMMAND, id, reinterpret_cast<LPARAM>(message))) return true;
+  delete message;
+  return false;
 }
 
 void CloudResultSink::CallPage(UINT id, CCallBakMessage_Base* message) {

@@ -27,9 +27,9 @@ class CloudResultSink {
   void SetWindow(HWND window);
   HWND window() const;
 
-  // Posts WM_COMMAND (id, message) to the window; the message is deleted when it cannot be
-  // delivered (closed, no window).
-  void Post(UINT id, CCallBakMessage_Base* message);
+  // Posts WM_COMMAND (id, message) to the window; false, with the message deleted, when it cannot
+  // be delivered (closed, no window). What its `data` points to stays the caller's then.
+  bool Post(UINT id, CCallBakMessage_Base* message);
   // Calls the page's OnCommand (id, message) on this thread; the caller keeps the message.
   void CallPage(UINT id, CCallBakMessage_Base* message);
   // Runs `call` on this thread unless the sink is closed; Close waits until it has returned. For

@@ -125,8 +125,12 @@ void CUserFile_TabPage::DropQueuedResults() {
   while (PeekMessageW(&msg, frame, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
     auto* message = reinterpret_cast<CCallBakMessage_Base*>(msg.lParam);
     UINT id = LOWORD(msg.wParam);
-    if (message && id >= kResUsedSpaceChanged && id <= kResDownloadTaken && message->page == this) delete message;
-    else others.push_back(msg);
+    if (message && id >= kResUsedSpaceChanged && id <= kResDownloadTaken && message->page == this) {
+      if (id == kResListed) delete static_cast<OSSINFO*>(message->data);  // the listing is the page's
+      delete message;
+    } else {
+      others.push_back(msg);
+    }
   }
   for (const MSG& other : others) PostMessageW(other.hwnd, other.message, other.wParam, other.lParam);
 }
