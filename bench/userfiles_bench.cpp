@@ -2,7 +2,8 @@
 // through the page's worker next to curl moving the same bytes in the same run, and listing a
 // folder of 100, 1,000 and 10,000 objects into tiles next to curl fetching the same pages of 100
 // (the listing was timed alone before; now in rounds side by side with curl, whose ratio is
-// printed).
+// printed). The upload also runs in rounds side by side with curl's PUT
+// (BM_PageUploadAgainstCurlPut256MiB), printing the median ratio and each side's CPU time.
 //
 // The store's headers come first: its network library and the program's socket layer must not
 // meet in one declaration order.
@@ -21,6 +22,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "cloud/oss_sdk.h"
 #include "core/download_registry.h"
@@ -145,14 +148,31 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+// One upload of the large file through the page; false when it did not end.
+bool PageUpload(Fixture& f) {
+  CStringArray paths;
+  paths.Add(CString(f.large.c_str()));
+  f.page->AddChosenFiles(paths);
+  return f.WaitIdle();
+}
+
+// One signed `curl -T` of the large file under `key`; false when it failed.
+bool CurlPut(Fixture& f, const std::string& key) {
+  const std::string date = devserver::oss::HttpDateNow();
+  const std::string signature = devserver::oss::SignV1(
+      f.account.keySecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + f.account.bucket + "/" + key);
+  const std::string command =
+      "curl -s -f -o /dev/null -T '" + f.large.string() + "'" + f.Resolve() + "-H 'Expect:' -H 'Date: " + date +
+      "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + f.account.keyId + ":" + signature +
+      "' http://" + f.BucketHost() + ":" + f.port + "/" + key;
+  return Run(command) == 0;
+}
+
 void BM_PageUpload256MiB(benchmark::State& state) {
   Fixture& f = Shared();
   for (auto _ : state) {
-    CStringArray paths;
-    paths.Add(CString(f.large.c_str()));
     auto started = std::chrono::steady_clock::now();
-    f.page->AddChosenFiles(paths);
-    if (!f.WaitIdle()) state.SkipWithError("upload did not end");
+    if (!PageUpload(f)) state.SkipWithError("upload did not end");
     ReportRate(state, Seconds(started));
   }
 }
@@ -162,17 +182,53 @@ void BM_CurlPut256MiB(benchmark::State& state) {
   int run = 0;
   for (auto _ : state) {
     const std::string key = f.account.directory + "/curl-" + std::to_string(run++) + ".bin";
-    const std::string date = devserver::oss::HttpDateNow();
-    const std::string signature = devserver::oss::SignV1(
-        f.account.keySecret, "PUT\n\napplication/octet-stream\n" + date + "\n/" + f.account.bucket + "/" + key);
-    const std::string command =
-        "curl -s -f -o /dev/null -T '" + f.large.string() + "'" + f.Resolve() + "-H 'Expect:' -H 'Date: " + date +
-        "' -H 'Content-Type: application/octet-stream' -H 'Authorization: OSS " + f.account.keyId + ":" + signature +
-        "' http://" + f.BucketHost() + ":" + f.port + "/" + key;
     auto started = std::chrono::steady_clock::now();
-    if (Run(command) != 0) state.SkipWithError("curl upload failed");
+    if (!CurlPut(f, key)) state.SkipWithError("curl upload failed");
     ReportRate(state, Seconds(started));
   }
+}
+
+// Seconds of CPU this process (the page, its workers and the store) and its waited-for children
+// have used so far.
+double CpuSeconds() {
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  rusage self{}, children{};
+  getrusage(RUSAGE_SELF, &self);
+  getrusage(RUSAGE_CHILDREN, &children);
+  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
+}
+
+// Rounds of the page's upload and curl's single PUT of the same file, side by side, the first of
+// each pair alternating: medians of both times, of each side's CPU time and of the ratio curl
+// time / page time (goal: at least 1.2).
+void BM_PageUploadAgainstCurlPut256MiB(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<double> ours, theirs, oursCpu, theirsCpu, ratio;
+  int run = 0;
+  for (auto _ : state) {
+    double seconds[2] = {}, cpu[2] = {};
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool pageTurn = (turn + run) % 2 == 0;
+      const double cpuBefore = CpuSeconds();
+      const auto started = std::chrono::steady_clock::now();
+      const bool ok = pageTurn ? PageUpload(f) : CurlPut(f, f.account.directory + "/curl-pair.bin");
+      if (!ok) return state.SkipWithError("an upload failed");
+      seconds[pageTurn ? 0 : 1] = Seconds(started);
+      cpu[pageTurn ? 0 : 1] = CpuSeconds() - cpuBefore;
+    }
+    ++run;
+    state.SetIterationTime(seconds[0]);
+    ours.push_back(seconds[0] * 1e3);
+    theirs.push_back(seconds[1] * 1e3);
+    oursCpu.push_back(cpu[0] * 1e3);
+    theirsCpu.push_back(cpu[1] * 1e3);
+    ratio.push_back(seconds[1] / seconds[0]);
+  }
+  state.counters["ours_ms"] = Median(ours);
+  state.counters["curl_ms"] = Median(theirs);
+  state.counters["ours_cpu_ms"] = Median(oursCpu);
+  state.counters["curl_cpu_ms"] = Median(theirsCpu);
+  state.counters["ratio"] = Median(ratio);  // goal: at least 1.2
 }
 
 void BM_PageDownload256MiB(benchmark::State& state) {
@@ -311,6 +367,7 @@ void BM_ListIntoTilesAgainstCurl(benchmark::State& state) {
 
 BENCHMARK(BM_PageUpload256MiB)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlPut256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageUploadAgainstCurlPut256MiB)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageDownload256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CurlGet256MiB)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListIntoTilesAgainstCurl)

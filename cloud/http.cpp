@@ -8,6 +8,7 @@
 #include <boost/asio/post.hpp>
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -90,6 +91,11 @@ std::string Md5Base64OfFileRange(const std::string& path, int64_t offset, int64_
   return Base64Encode(digest.data(), size);
 }
 
+// A blank or a control character would split the request line or start a header of its own.
+bool IsSafeUrl(const std::string& url) {
+  return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7F; });
+}
+
 void ReportTransportFailure(CIoServicePool* pool, HttpResponseCallback callback) {
   boost::asio::post(pool->GetService(), [callback = std::move(callback)] {
     std::map<std::string, std::string> headers;
@@ -123,56 +129,52 @@ void CHttp::Put(const std::string& url, const std::string& body, const std::stri
 void CHttp::Request(const std::string& verb, const std::string& url, const std::string& body,
                     const std::string& contentType, HttpResponseCallback callback, bool bodyIsData, int64_t fileOffset,
                     int64_t fileLength) {
-  for (unsigned char c : url) {
-    // A blank or a control character would split the request line or start a header of its own.
-    if (c <= 0x20 || c == 0x7F) return ReportTransportFailure(pool_, std::move(callback));
+  if (!IsSafeUrl(url)) return ReportTransportFailure(pool_, std::move(callback));
+  if (body.empty()) return Send(verb, url, contentType, std::move(callback), 0, "", {});
+  if (bodyIsData) {
+    HttpBodyBytes bytes{std::unique_ptr<char[]>(new char[body.size()]), body.size()};
+    std::memcpy(bytes.data.get(), body.data(), body.size());
+    return Send(verb, url, contentType, std::move(callback), static_cast<int64_t>(body.size()), Md5Base64(body),
+                std::move(bytes));
   }
+  const int64_t size = GetFileLength(body);
+  const int64_t length = fileLength == 0 ? size - fileOffset : fileLength;
+  if (size < 0 || fileOffset < 0 || length < 0 || fileOffset + length > size) {
+    return ReportTransportFailure(pool_, std::move(callback));  // missing or short file
+  }
+  if (length <= kInlineFileBody) {
+    auto read = ReadDigestedFileRange(body, fileOffset, length);
+    if (!read) return ReportTransportFailure(pool_, std::move(callback));
+    return Send(verb, url, contentType, std::move(callback), length, read->contentMd5, std::move(read->bytes));
+  }
+  const std::string systemPath = win32::ToSystemPath(win32::AnsiToWide(body));
+  const std::string contentMd5 = Md5Base64OfFileRange(systemPath, fileOffset, length);
+  if (contentMd5.empty()) return ReportTransportFailure(pool_, std::move(callback));
+  Send(verb, url, contentType, std::move(callback), length, contentMd5, HttpFileBody{systemPath, fileOffset, length});
+}
+
+void CHttp::PutDigested(const std::string& url, DigestedFileBody body, HttpResponseCallback callback) {
+  if (!IsSafeUrl(url)) return ReportTransportFailure(pool_, std::move(callback));
+  const auto length = static_cast<int64_t>(body.bytes.size);
+  Send("PUT", url, "", std::move(callback), length, body.contentMd5, std::move(body.bytes));
+}
+
+void CHttp::Send(const std::string& verb, const std::string& url, const std::string& contentType,
+                 HttpResponseCallback callback, int64_t bodyLength, const std::string& contentMd5,
+                 HttpRequestBody body) {
   const std::string authority = GetTextBetween(url, "://", "/");
   const bool secure = url.rfind("https://", 0) == 0;
   const std::string port = GetUrlPort(url);
   const std::string host = authority.substr(0, authority.find(':'));
   const auto authorityAt = url.find(authority, url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
   const std::string resource = url.substr(authorityAt + authority.size());
-
-  std::string bytes;  // a body given as data, sent as part of the request text
-  HttpRequestBody requestBody;
-  int64_t bodyLength = 0;
-  std::string contentMd5;
-  if (!body.empty() && !bodyIsData) {
-    const int64_t size = GetFileLength(body);
-    const int64_t length = fileLength == 0 ? size - fileOffset : fileLength;
-    if (size < 0 || fileOffset < 0 || length < 0 || fileOffset + length > size) {
-      return ReportTransportFailure(pool_, std::move(callback));  // missing or short file
-    }
-    bodyLength = length;
-    if (length <= kInlineFileBody) {
-      // Read once into the buffer the request is sent from; the digest is taken over it.
-      char* buffer = nullptr;
-      const int64_t read = length == 0 ? 0 : ReadFileBytes(body, fileOffset, length, &buffer);
-      HttpBodyBytes inMemory{std::unique_ptr<char[]>(buffer), static_cast<size_t>(length)};
-      if (read != length) return ReportTransportFailure(pool_, std::move(callback));
-      contentMd5 = Md5Base64(std::string_view(inMemory.data.get(), inMemory.size));
-      requestBody = std::move(inMemory);
-    } else {
-      const std::string systemPath = win32::ToSystemPath(win32::AnsiToWide(body));
-      contentMd5 = Md5Base64OfFileRange(systemPath, fileOffset, length);
-      if (contentMd5.empty()) return ReportTransportFailure(pool_, std::move(callback));
-      requestBody = HttpFileBody{systemPath, fileOffset, length};
-    }
-  } else if (!body.empty()) {
-    bytes = body;
-    bodyLength = static_cast<int64_t>(bytes.size());
-    contentMd5 = Md5Base64(bytes);
-  }
-
   std::string request = BuildRequest(verb, authority, resource, contentType, bodyLength, contentMd5, GetGmtDateText());
-  request += bytes;
   auto client = std::make_shared<CHttpClient>(
       pool_->GetService(),
       [callback = std::move(callback)](CHttpClient*, std::unique_ptr<char[]> replyBody, std::string text, int length) {
         OnResponse(std::move(replyBody), text, length, callback);
       });
-  client->Start(secure ? 1 : 0, host, port, std::move(request), std::move(requestBody));
+  client->Start(secure ? 1 : 0, host, port, std::move(request), std::move(body));
 }
 
 std::string CHttp::CanonicalResource(const std::string& authority, const std::string& resource) {

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "cloud/request_body.h"
+
 class CIoServicePool;
 
 // The reply's header map ("responeCode" is the status code, "-1" after a transport failure), the
@@ -38,6 +40,9 @@ class CHttp {
                        const std::string& contentType, HttpResponseCallback callback, bool bodyIsData,
                        int64_t fileOffset, int64_t fileLength);
 
+  // A PUT of a body read and digested ahead (ReadDigestedFileRange), sent without reading again.
+  void PutDigested(const std::string& url, DigestedFileBody body, HttpResponseCallback callback);
+
   // The request header text through its blank line, signed. `contentMd5` is empty without a body.
   std::string BuildRequest(const std::string& verb, const std::string& authority, const std::string& resource,
                            const std::string& contentType, int64_t bodyLength, const std::string& contentMd5,
@@ -57,6 +62,11 @@ class CHttp {
   static void ParseResponseHeader(const std::string& text, std::map<std::string, std::string>& headers);
 
  private:
+  // Signs and starts the request; `body` follows the header (`bodyLength` bytes, `contentMd5`
+  // their digest, both empty or 0 without a body).
+  void Send(const std::string& verb, const std::string& url, const std::string& contentType,
+            HttpResponseCallback callback, int64_t bodyLength, const std::string& contentMd5, HttpRequestBody body);
+
   CIoServicePool* pool_;
   std::string accessKeyId_;
   std::string accessKeySecret_;  // used only as the HMAC key

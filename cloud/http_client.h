@@ -31,9 +31,9 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "cloud/reply_framing.h"
+#include "cloud/request_body.h"
 
 class CHttpClient;
 
@@ -43,23 +43,6 @@ class CHttpClient;
 // "SHAKEERR", "WRITEERR", "HEADREADERR", "CONTENTREADERR".
 using HttpClientCompletion =
     std::function<void(CHttpClient* client, std::unique_ptr<char[]> body, std::string text, int length)>;
-
-// A request body sent from a file: `length` bytes from `offset`, read while the request is written.
-struct HttpFileBody {
-  std::string path;  // as the system's file calls take it (UTF-8, '/' separators)
-  int64_t offset = 0;
-  int64_t length = 0;
-};
-
-// A request body held in memory apart from the header: header and body leave in one gathered
-// write, so the body is never copied into the request text.
-struct HttpBodyBytes {
-  std::unique_ptr<char[]> data;
-  size_t size = 0;
-};
-
-// What follows the request text: nothing more, bytes in memory, or a file range.
-using HttpRequestBody = std::variant<std::monostate, HttpBodyBytes, HttpFileBody>;
 
 class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
  public:

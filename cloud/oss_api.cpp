@@ -85,6 +85,12 @@ std::string COssApi::ObjectUrl(const std::string& bucket, const std::string& obj
   return "http://" + bucket + "." + shared_->endpoint + "/" + EncodeForUrl(objectName);
 }
 
+std::string COssApi::PartUrl(const std::string& bucket, const std::string& objectName, const std::string& uploadId,
+                             int partIndex) const {
+  return ObjectUrl(bucket, ReplaceAll(objectName, "\\", "/")) + "?partNumber=" + std::to_string(partIndex + 1) +
+         "&uploadId=" + CURLEncode::URLEncode(uploadId);
+}
+
 void COssApi::ListObjects(const std::string& bucket, const std::string& prefix, const std::string& delimiter,
                           const std::string& marker, const std::string& maxKeys, objectList* list,
                           OssResultCallback callback) {
@@ -217,19 +223,28 @@ void COssApi::OnInitMultipartUpload(std::map<std::string, std::string> header, s
 void COssApi::UploadPart(const std::string& bucket, const std::string& objectName, const std::string& filePath,
                          const std::string& uploadId, int partIndex, int64_t offset, int64_t length,
                          OssResultCallback callback) {
-  const std::string url = ObjectUrl(bucket, ReplaceAll(objectName, "\\", "/")) +
-                          "?partNumber=" + std::to_string(partIndex + 1) +
-                          "&uploadId=" + CURLEncode::URLEncode(uploadId);
   if (length <= 0) {
     // A part always has bytes; a length of 0 would send the whole file instead.
     return boost::asio::post(GetIoService()->GetService(), [callback] { callback(-1, "", nullptr); });
   }
   shared_->http.Put(
-      url, filePath, "",
+      PartUrl(bucket, objectName, uploadId, partIndex), filePath, "",
       [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]>, int n) {
         OnPutObject(std::move(header), n, callback);
       },
       false, offset, length);
+}
+
+void COssApi::UploadPart(const std::string& bucket, const std::string& objectName, const std::string& uploadId,
+                         int partIndex, DigestedFileBody body, OssResultCallback callback) {
+  if (body.bytes.size == 0) {
+    return boost::asio::post(GetIoService()->GetService(), [callback] { callback(-1, "", nullptr); });
+  }
+  shared_->http.PutDigested(
+      PartUrl(bucket, objectName, uploadId, partIndex), std::move(body),
+      [callback = std::move(callback)](std::map<std::string, std::string> header, std::unique_ptr<char[]>, int n) {
+        OnPutObject(std::move(header), n, callback);
+      });
 }
 
 std::string COssApi::CompleteMultipartUploadXml(const UPTASKList& parts) {

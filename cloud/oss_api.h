@@ -59,6 +59,9 @@ class COssApi {
   void UploadPart(const std::string& bucket, const std::string& objectName, const std::string& filePath,
                   const std::string& uploadId, int partIndex, int64_t offset, int64_t length,
                   OssResultCallback callback);
+  // The same request with the part's bytes read and digested ahead (ReadDigestedFileRange).
+  void UploadPart(const std::string& bucket, const std::string& objectName, const std::string& uploadId, int partIndex,
+                  DigestedFileBody body, OssResultCallback callback);
   // POST "/" + name + "?uploadId=" + id with the part list.
   void CompleteMultipartUpload(const std::string& bucket, const std::string& objectName, const std::string& uploadId,
                                const UPTASKList& parts, OssResultCallback callback);
@@ -76,6 +79,9 @@ class COssApi {
   struct Shared;  // what the reply handlers of a listing need to ask for the next page
 
   std::string ObjectUrl(const std::string& bucket, const std::string& objectName) const;
+  // The address of part `partIndex` (from 0) of an upload; the object name's backslashes are separators.
+  std::string PartUrl(const std::string& bucket, const std::string& objectName, const std::string& uploadId,
+                      int partIndex) const;
 
   static void OnPutObject(std::map<std::string, std::string> header, int length, const OssResultCallback& callback);
   static void OnInitMultipartUpload(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,

@@ -1,6 +1,7 @@
 #include "cloud/oss_sdk.h"
 
 #include "cloud/io_service_pool.h"
+#include "cloud/request_body.h"
 #include "core/encoding.h"
 #include "win32/codepage.h"
 
@@ -75,6 +76,14 @@ int NextTaskOfLane(const TaskList& tasks, int lanes, int lane, int maxAttempts) 
   return -1;
 }
 
+// The first task of `lane` after task `after` still to be sent, or -1.
+int NextTaskOfLaneAfter(const TaskList& tasks, int lanes, int lane, int after, int maxAttempts) {
+  for (int j = after + 1; j < static_cast<int>(tasks.size()); ++j) {
+    if (StillToSend(*tasks[j], maxAttempts) && j % lanes == lane) return j;
+  }
+  return -1;
+}
+
 bool AnyStillToSend(const TaskList& tasks, int maxAttempts) {
   return std::any_of(tasks.begin(), tasks.end(),
                      [maxAttempts](const auto& task) { return StillToSend(*task, maxAttempts); });
@@ -105,6 +114,14 @@ struct COssSdk::Upload {
   bool finished = false;
 };
 
+// A lane's following part, read and digested while the lane's current part is on its way.
+struct COssSdk::ReadAhead {
+  int part = -1;                         // the part read, or being read; -1 for none
+  bool reading = false;                  // its read is under way, outside the lock
+  bool sendWhenRead = false;             // the lane waits for it: whoever reads it sends it
+  std::optional<DigestedFileBody> body;  // once read; nothing after a failed read
+};
+
 // One multipart attempt of one file.
 struct COssSdk::Multipart {
   Multipart(std::shared_ptr<const Credentials> c, OssResultCallback function)
@@ -117,6 +134,7 @@ struct COssSdk::Multipart {
   std::string uploadId;
   std::vector<std::unique_ptr<UPTASK>> parts;
   std::vector<std::shared_ptr<COssApi>> lanes;
+  std::vector<ReadAhead> readAhead;  // one per lane
   bool completionRequested = false;
   OrderedReporter reporter;
 };
@@ -263,6 +281,7 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
       const int lanes = static_cast<int>(std::max<uint64_t>(
           1, std::min<uint64_t>(static_cast<uint64_t>(std::max(1, multipart->lanesAsked)), partCount)));
       for (int i = 0; i < lanes; ++i) multipart->lanes.push_back(multipart->credentials->NewClient());
+      multipart->readAhead.resize(static_cast<size_t>(lanes));
       for (size_t k = 0; k < multipart->parts.size(); ++k)
         multipart->parts[k]->laneClient = multipart->lanes[k % lanes];
       multipart->reporter.Enqueue(1000, Ansi(L"分块上传：") + multipart->localPath + Ansi(L" 同时io数：") +
@@ -275,13 +294,60 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
 }
 
 void COssSdk::SendPart(const std::shared_ptr<Multipart>& multipart, std::shared_ptr<COssApi> laneClient, int part,
-                       int lane) {
-  // The parts list is made once, before any part is sent, and a part's fields do not change.
-  const UPTASK& task = *multipart->parts[part];
-  laneClient->UploadPart(
-      task.bucket, task.key, task.localPath, task.uploadId, task.index, static_cast<int64_t>(task.offset),
-      static_cast<int64_t>(task.length),
-      [multipart, part, lane](int c, std::string t, void*) { OnUploadPartDone(multipart, part, lane, c, t); });
+                       int lane, std::optional<DigestedFileBody> body) {
+  {
+    // The parts list is made once, before any part is sent, and a part's fields do not change;
+    // a part still to be sent keeps the list from being cleared.
+    const UPTASK& task = *multipart->parts[part];
+    const auto offset = static_cast<int64_t>(task.offset);
+    const auto length = static_cast<int64_t>(task.length);
+    auto done = [multipart, part, lane](int c, std::string t, void*) { OnUploadPartDone(multipart, part, lane, c, t); };
+    if (!body) body = ReadDigestedFileRange(task.localPath, offset, length);
+    if (body) {
+      laneClient->UploadPart(task.bucket, task.key, task.uploadId, task.index, std::move(*body), std::move(done));
+    } else {
+      // Unreadable now: the request from the file fails the part the usual way, and it is retried.
+      laneClient->UploadPart(task.bucket, task.key, task.localPath, task.uploadId, task.index, offset, length,
+                             std::move(done));
+    }
+  }
+  // The lane's following part is read while this one travels, on a thread of the pool, so that
+  // the first parts of all lanes leave at once.
+  boost::asio::post(GetIoService()->GetService(), [multipart, lane, part] {
+    if (auto next = ReadAheadOfLane(multipart, lane, part)) {
+      SendPart(multipart, std::move(next->laneClient), next->part, lane, std::move(next->body));
+    }
+  });
+}
+
+std::optional<COssSdk::PartToSend> COssSdk::ReadAheadOfLane(const std::shared_ptr<Multipart>& multipart, int lane,
+                                                            int sent) {
+  int next = -1;
+  std::string path;
+  int64_t offset = 0, length = 0;
+  {
+    std::lock_guard lock(multipart->lock);
+    next =
+        NextTaskOfLaneAfter(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, sent, kMaxPartAttempts);
+    ReadAhead& ahead = multipart->readAhead[lane];
+    if (next < 0 || ahead.part == next) return std::nullopt;  // nothing to read, or read already
+    ahead = ReadAhead{next, true, false, std::nullopt};
+    const UPTASK& task = *multipart->parts[next];
+    path = task.localPath;
+    offset = static_cast<int64_t>(task.offset);
+    length = static_cast<int64_t>(task.length);
+  }
+  auto body = ReadDigestedFileRange(path, offset, length);
+  std::lock_guard lock(multipart->lock);
+  ReadAhead& ahead = multipart->readAhead[lane];
+  if (ahead.part != next) return std::nullopt;  // the lane no longer wants it
+  if (!ahead.sendWhenRead) {
+    ahead.reading = false;
+    ahead.body = std::move(body);
+    return std::nullopt;
+  }
+  ahead = ReadAhead{};
+  return PartToSend{next, std::move(body), multipart->lanes[lane]};
 }
 
 void COssSdk::AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int code, std::string text) {
@@ -297,6 +363,7 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
                                const std::string& text) {
   int nextPart = -1;
   std::shared_ptr<COssApi> nextClient;
+  std::optional<DigestedFileBody> nextBody;
   {
     std::lock_guard lock(multipart->lock);
     UPTASK& part = *multipart->parts[partIndex];
@@ -311,12 +378,20 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
     }
     const int next =
         NextTaskOfLane(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, kMaxPartAttempts);
-    if (next >= 0) {
+    ReadAhead& ahead = multipart->readAhead[lane];
+    if (next >= 0 && ahead.part == next && ahead.reading) {
+      ahead.sendWhenRead = true;  // its reader sends it
+    } else if (next >= 0) {
       nextPart = next;
       nextClient = multipart->lanes[lane];
+      if (ahead.part == next) {
+        nextBody = std::move(ahead.body);
+        ahead = ReadAhead{};
+      }
     } else {
       multipart->lanes[lane].reset();
       part.laneClient.reset();
+      ahead = ReadAhead{};
     }
     if (!AnyStillToSend(multipart->parts, kMaxPartAttempts) && !multipart->completionRequested) {
       const bool allDone = std::all_of(multipart->parts.begin(), multipart->parts.end(),
@@ -345,6 +420,6 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       multipart->parts.clear();
     }
   }
-  if (nextPart >= 0) SendPart(multipart, std::move(nextClient), nextPart, lane);
+  if (nextPart >= 0) SendPart(multipart, std::move(nextClient), nextPart, lane, std::move(nextBody));
   multipart->reporter.Drain();
 }

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class COssSdk : public COssApi {
@@ -43,6 +44,7 @@ class COssSdk : public COssApi {
   struct Credentials;
   struct Upload;
   struct Multipart;
+  struct ReadAhead;
 
  private:
   // What starting task `task` on lane `lane` takes: chosen (and told) with the upload's lock
@@ -62,10 +64,20 @@ class COssSdk : public COssApi {
                               const std::string& text);
   static void OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart, int code, const std::string& text);
   static void AbandonMultipart(const std::shared_ptr<Multipart>& multipart, int code, std::string text);
-  // Sends part `part` of the upload on lane `lane`. Called without the upload's lock: reading
-  // the part and taking its digest must not hold up the other lanes.
+  // Sends part `part` of the upload on lane `lane`, from `body` when it was read ahead, then
+  // has the lane's following part read. Called without the upload's lock: reading a part and
+  // taking its digest must not hold up the other lanes.
   static void SendPart(const std::shared_ptr<Multipart>& multipart, std::shared_ptr<COssApi> laneClient, int part,
-                       int lane);
+                       int lane, std::optional<DigestedFileBody> body = std::nullopt);
+  // A part read ahead that its lane already waits for.
+  struct PartToSend {
+    int part = 0;
+    std::optional<DigestedFileBody> body;
+    std::shared_ptr<COssApi> laneClient;
+  };
+  // Reads and digests the part of lane `lane` after part `sent`, unless it is read already; the
+  // part when the lane finished `sent` meanwhile and waits for it, to be sent by the caller.
+  static std::optional<PartToSend> ReadAheadOfLane(const std::shared_ptr<Multipart>& multipart, int lane, int sent);
   static void OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int part, int lane, int code,
                                const std::string& text);
 

@@ -145,6 +145,41 @@ TEST_F(OssSdkTest, RetriesAsTheRulesSay) {
   EXPECT_EQ(local.store.OpenUploads(), 0u);
 }
 
+// On one lane every part but the last has a following part read while it travels: a failed or
+// stalled part is sent again before the part read ahead, and the object is the file.
+TEST_F(OssSdkTest, AFailedPartGoesAgainBeforeThePartReadAhead) {
+  CHttpClient::SetStepTimeoutForTesting(std::chrono::milliseconds(500));
+  const struct {
+    const char* name;
+    FaultRule fault;
+    size_t partFailures;
+  } cases[] = {
+      {"first part fails 3 times", {RequestKind::kUploadPart, 1, 3, FaultAction::kStatus500, {}}, 3},
+      {"second part is reset", {RequestKind::kUploadPart, 2, 1, FaultAction::kReset, {}}, 1},
+      {"first part stalls", {RequestKind::kUploadPart, 1, 1, FaultAction::kStall, {}}, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    local.store.ClearFaults();
+    local.store.AddFault(c.fault);
+    const std::string key = "ahead/" + std::to_string(++n) + ".bin";
+    const std::string path = MakeFile("ahead" + std::to_string(n) + ".bin", 3 * kMiB + 5);
+    Recorder recorder;
+    sdk.MultipartUpload(kBucket, key, path, 1, recorder.Callback());
+    ASSERT_TRUE(recorder.WaitFor([](const std::vector<Result>& r) {
+      return !r.empty() && r.back().code != 1000 && r.back().code != 1100;
+    })) << c.name;
+    const auto results = recorder.Results();
+    EXPECT_EQ(results.back().code, 200) << c.name;
+    ASSERT_TRUE(local.store.HasObject(kBucket, key)) << c.name;
+    EXPECT_EQ(cloudtest::Md5sumOf(local.store.PathOfObject(kBucket, key).string()), cloudtest::Md5sumOf(path))
+        << c.name;
+    EXPECT_EQ(CountWith(results, 1000, Ansi(L" 上传失败，重新上传")), c.partFailures) << c.name;
+    EXPECT_EQ(CountWith(results, 1100), 4u) << c.name;
+  }
+  EXPECT_EQ(local.store.SignatureFailures(), 0);
+}
+
 TEST_F(OssSdkTest, TheFinalOkWaitsForTheLastRetry) {
   const std::string first = MakeFile("first.txt", 100);
   const std::string second = MakeFile("second.txt", 200);
