@@ -10,6 +10,7 @@
 #include "tools/devserver/oss/oss_listener.h"
 #include "tools/devserver/oss/store_signature.h"
 #include "bench/median.h"
+#include "bench/side_by_side.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,8 +26,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -150,47 +149,19 @@ void BM_CurlPut(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-// Seconds of CPU this process and its waited-for children have used so far.
-double CpuSeconds() {
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  rusage self{}, children{};
-  getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &children);
-  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
-}
-
-// Rounds of the block upload and curl's single PUT, side by side, the first of each pair
-// alternating: medians of both times, of the CPU each spends (client and store together) and of
-// the ratio curl time / upload time (goal: at least 1.2).
+// Rounds of the block upload and curl's single PUT, side by side (goal: a ratio of at least 1.2).
 void BM_UploadAgainstCurlPut(benchmark::State& state) {
   Fixture& f = Shared();
   COssSdk sdk(kKeyId, kSecret, &f.endpoint);
-  std::vector<double> ours, theirs, oursCpu, theirsCpu, ratio;
-  int run = 0;
+  SideBySide rounds;
   for (auto _ : state) {
-    double seconds[2] = {}, cpu[2] = {};
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool sdkTurn = (turn + run) % 2 == 0;
-      const std::string key = (sdkTurn ? "pair-sdk-" : "pair-curl-") + std::to_string(run) + ".bin";
-      const double cpuBefore = CpuSeconds();
-      const auto started = std::chrono::steady_clock::now();
-      if (!(sdkTurn ? SdkUpload(sdk, key) : CurlPut(f, key))) return state.SkipWithError("an upload failed");
-      seconds[sdkTurn ? 0 : 1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      cpu[sdkTurn ? 0 : 1] = CpuSeconds() - cpuBefore;
-      RemoveObject(f, key);
-    }
-    ++run;
-    ours.push_back(seconds[0] * 1e3);
-    theirs.push_back(seconds[1] * 1e3);
-    oursCpu.push_back(cpu[0] * 1e3);
-    theirsCpu.push_back(cpu[1] * 1e3);
-    ratio.push_back(seconds[1] / seconds[0]);
+    const bool ok =
+        rounds.Round([&] { return SdkUpload(sdk, "pair-sdk.bin"); }, [&] { return CurlPut(f, "pair-curl.bin"); });
+    if (!ok) return state.SkipWithError("an upload failed");
+    RemoveObject(f, "pair-sdk.bin");
+    RemoveObject(f, "pair-curl.bin");
   }
-  state.counters["ours_ms"] = Median(ours);
-  state.counters["curl_ms"] = Median(theirs);
-  state.counters["ours_cpu_ms"] = Median(oursCpu);
-  state.counters["curl_cpu_ms"] = Median(theirsCpu);
-  state.counters["ratio"] = Median(ratio);  // goal: at least 1.2
+  rounds.Report(state);
 }
 
 // One round of kGets signed GETs of the small object through the I/O threads, kInFlight at a

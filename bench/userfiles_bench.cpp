@@ -23,8 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "cloud/oss_sdk.h"
 #include "core/download_registry.h"
 #include "core/encoding.h"
@@ -39,6 +37,7 @@
 #include "win32/codepage.h"
 #include "win32/window.h"
 #include "bench/median.h"
+#include "bench/side_by_side.h"
 
 namespace fs = std::filesystem;
 
@@ -188,47 +187,18 @@ void BM_CurlPut256MiB(benchmark::State& state) {
   }
 }
 
-// Seconds of CPU this process (the page, its workers and the store) and its waited-for children
-// have used so far.
-double CpuSeconds() {
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  rusage self{}, children{};
-  getrusage(RUSAGE_SELF, &self);
-  getrusage(RUSAGE_CHILDREN, &children);
-  return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) + seconds(children.ru_stime);
-}
-
-// Rounds of the page's upload and curl's single PUT of the same file, side by side, the first of
-// each pair alternating: medians of both times, of each side's CPU time and of the ratio curl
-// time / page time (goal: at least 1.2).
+// Rounds of the page's upload and curl's single PUT of the same file, side by side (goal: a
+// ratio of at least 1.2).
 void BM_PageUploadAgainstCurlPut256MiB(benchmark::State& state) {
   Fixture& f = Shared();
-  std::vector<double> ours, theirs, oursCpu, theirsCpu, ratio;
-  int run = 0;
+  SideBySide rounds;
   for (auto _ : state) {
-    double seconds[2] = {}, cpu[2] = {};
-    for (int turn = 0; turn < 2; ++turn) {
-      const bool pageTurn = (turn + run) % 2 == 0;
-      const double cpuBefore = CpuSeconds();
-      const auto started = std::chrono::steady_clock::now();
-      const bool ok = pageTurn ? PageUpload(f) : CurlPut(f, f.account.directory + "/curl-pair.bin");
-      if (!ok) return state.SkipWithError("an upload failed");
-      seconds[pageTurn ? 0 : 1] = Seconds(started);
-      cpu[pageTurn ? 0 : 1] = CpuSeconds() - cpuBefore;
-    }
-    ++run;
-    state.SetIterationTime(seconds[0]);
-    ours.push_back(seconds[0] * 1e3);
-    theirs.push_back(seconds[1] * 1e3);
-    oursCpu.push_back(cpu[0] * 1e3);
-    theirsCpu.push_back(cpu[1] * 1e3);
-    ratio.push_back(seconds[1] / seconds[0]);
+    if (!rounds.Round([&] { return PageUpload(f); },
+                      [&] { return CurlPut(f, f.account.directory + "/curl-pair.bin"); }))
+      return state.SkipWithError("an upload failed");
+    state.SetIterationTime(rounds.LastOurs());
   }
-  state.counters["ours_ms"] = Median(ours);
-  state.counters["curl_ms"] = Median(theirs);
-  state.counters["ours_cpu_ms"] = Median(oursCpu);
-  state.counters["curl_cpu_ms"] = Median(theirsCpu);
-  state.counters["ratio"] = Median(ratio);  // goal: at least 1.2
+  rounds.Report(state);
 }
 
 void BM_PageDownload256MiB(benchmark::State& state) {
