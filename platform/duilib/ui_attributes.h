@@ -12,8 +12,13 @@ namespace DuiLib {
 class AttributeText {
  public:
   explicit AttributeText(LPCTSTR text) : m_text(text ? text : L"") {}
-  // Most names of a chain differ in their first letter, which is compared here before the call.
-  bool operator==(LPCTSTR other) const { return m_text[0] == other[0] && std::wcscmp(m_text, other) == 0; }
+  // Most names of a chain differ in their first two letters, which are compared here in line.
+  bool operator==(LPCTSTR other) const {
+    if (m_text[0] != other[0]) return false;
+    if (m_text[0] == L'\0') return true;
+    if (m_text[1] != other[1]) return false;
+    return m_text[1] == L'\0' || std::wcscmp(m_text + 2, other + 2) == 0;
+  }
   bool Contains(LPCTSTR part) const { return std::wcsstr(m_text, part) != nullptr; }
 
  private:

@@ -423,3 +423,23 @@ TEST(Attributes, NumbersReadAsTheCLibraryReadsThem) {
     EXPECT_TRUE(EqualRect(&got, &c.want)) << got.left << "," << got.top << "," << got.right << "," << got.bottom;
   }
 }
+
+TEST(Attributes, NamesMatchOnlyWhole) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* known;
+    bool same;
+  } cases[] = {{L"pos", L"pos", true},
+               {L"pos", L"po", false},
+               {L"po", L"pos", false},
+               {L"p", L"p", true},
+               {L"p", L"pos", false},
+               {L"", L"", true},
+               {L"", L"pos", false},
+               {L"pos", L"", false},
+               {L"padding", L"pushedimage", false},
+               {L"textcolor", L"textcolor", true},
+               {L"textcolor", L"textcolour", false}};
+  for (const Case& c : cases) EXPECT_EQ(AttributeText(c.name) == c.known, c.same) << c.name << " / " << c.known;
+  EXPECT_TRUE(AttributeText(nullptr) == L"");
+}
