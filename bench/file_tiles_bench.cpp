@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/median.h"
+#include "bench/window_bench_main.h"
 #include "duilib/UIlib.h"
 #include "gui/gui.h"
 #include "userfiles/user_file_item.h"
@@ -103,16 +104,4 @@ BENCHMARK(BM_BuildFileTiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int qtArgc = 1;
-  static char name[] = "file_tiles_bench";
-  static char* qtArgv[] = {name, nullptr};
-  gui::Initialize(qtArgc, qtArgv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  gui::Finish();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

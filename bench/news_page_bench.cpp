@@ -22,6 +22,7 @@
 
 #include "core/general_helpers.h"
 #include "duilib/UIlib.h"
+#include "bench/window_bench_main.h"
 #include "gui/gui.h"
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
@@ -275,7 +276,6 @@ BENCHMARK(BM_QtFlipFiftyPages)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The run log and settings of the run go to a home of its own, the server address (never
   // reached: the transport answers) to a program folder of its own.
   static char home[] = "/tmp/news_page_bench-XXXXXX";
@@ -285,13 +285,5 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(app + "SoftInfo");
   std::ofstream(app + "SoftInfo/msgs.ini") << "[Url]\r\nhost=127.0.0.1\r\nport=9\r\n";
   SetAppDirOverride(CString(win32::Utf8ToWide(app).c_str()));
-  static int qtArgc = 1;
-  static char name[] = "news_page_bench";
-  static char* qtArgv[] = {name, nullptr};
-  gui::Initialize(qtArgc, qtArgv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunWindowBenchmarks(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "duilib/UIlib.h"
+#include "bench/window_bench_main.h"
 #include "gui/gui.h"
 #include "gui/host_widget.h"
 #include "gui/qt_backend.h"
@@ -281,15 +282,4 @@ BENCHMARK(BM_SkinTeardownGrowth)->Iterations(1)->UseManualTime()->Unit(benchmark
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static int qtArgc = 1;
-  static char name[] = "skin_bench";
-  static char* qtArgv[] = {name, nullptr};
-  gui::Initialize(qtArgc, qtArgv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }

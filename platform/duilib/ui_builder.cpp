@@ -34,24 +34,8 @@ constexpr int kMaxIncludeDepth = 8;
 
 }  // namespace
 
-CDialogBuilder::Maker CDialogBuilder::FindStockControl(LPCTSTR tag) {
-  static constexpr StockTag kContainers[] = {
-      {L"Control", MakeStockControl<CControlUI>},
-      {L"Container", MakeStockControl<CContainerUI>},
-      {L"VerticalLayout", MakeStockControl<CVerticalLayoutUI>},
-      {L"HorizontalLayout", MakeStockControl<CHorizontalLayoutUI>},
-      {L"TileLayout", MakeStockControl<CTileLayoutUI>},
-      {L"TabLayout", MakeStockControl<CTabLayoutUI>},
-      {L"ChildLayout", MakeStockControl<CChildLayoutUI>},
-  };
-  if (!tag) return nullptr;
-  for (const StockTag& t : kContainers)
-    if (std::wcscmp(tag, t.name) == 0) return t.make;
-  return FindStockWidget(tag);
-}
-
 CControlUI* CDialogBuilder::CreateStockControl(LPCTSTR tag) {
-  StockMaker make = FindStockControl(tag);
+  StockMaker make = FindStockMaker(tag);
   return make ? make() : nullptr;
 }
 
@@ -106,7 +90,7 @@ std::vector<CDialogBuilder::SkinElement> CDialogBuilder::ReadElements(const pugi
     if (n.type() != pugi::node_element) continue;
     SkinElement& e = elements.emplace_back();
     e.tag = Wide(n.name());
-    e.make = FindStockControl(e.tag);
+    e.make = FindStockMaker(e.tag);
     if (e.tag == L"Include") {
       e.includeSource = Wide(n.attribute("source").value());
       e.includeCount = std::max(1, n.attribute("count").as_int(1));

@@ -44,7 +44,6 @@ class CDialogBuilder {
     int includeCount = 1;      // of an <Include>: how many times it is built
   };
 
-  static Maker FindStockControl(LPCTSTR tag);
   // The elements from `node` on, siblings included.
   static std::vector<SkinElement> ReadElements(const pugi::xml_node& node);
   CControlUI* Build(const std::vector<SkinElement>& elements, CControlUI* parent, CPaintManagerUI* manager);

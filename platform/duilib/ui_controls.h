@@ -24,16 +24,6 @@ CControlUI* CreateStockWidget(LPCTSTR tag);
 
 // What makes a new control of one tag.
 using StockMaker = CControlUI* (*)();
-// The maker of CreateStockWidget's control for a tag, or null.
-StockMaker FindStockWidget(LPCTSTR tag);
-
-// A tag of the vocabulary and the control it makes.
-struct StockTag {
-  const wchar_t* name;
-  StockMaker make;
-};
-template <class Control>
-CControlUI* MakeStockControl() {
-  return new Control;
-}
+// The maker of the library's control for a tag, the containers included, or null.
+StockMaker FindStockMaker(LPCTSTR tag);
 }  // namespace DuiLib
