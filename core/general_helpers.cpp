@@ -2,6 +2,7 @@
 
 #include "core/general_helpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 #include <mutex>
@@ -44,13 +45,10 @@ CString& AppDirOverride() {
   return folder;
 }
 
-// The data folder in the documents folder that `documentsFolder` (CSIDL_PERSONAL and its flags) gives.
-CString DataDirIn(int documentsFolder) {
-  wchar_t documents[MAX_PATH] = {};
-  if (!SHGetSpecialFolderPathW(nullptr, documents, documentsFolder, FALSE)) return CString();
-  CString folder(documents);
-  while (!folder.IsEmpty() && IsSeparator(folder[folder.GetLength() - 1])) folder.Delete(folder.GetLength() - 1);
-  return folder + L"\\Tovrek Files\\";
+// The data folder in a documents folder.
+CString DataDirIn(std::wstring documents) {
+  while (!documents.empty() && IsSeparator(documents.back())) documents.pop_back();
+  return CString(documents) + L"\\Tovrek Files\\";
 }
 
 }  // namespace
@@ -81,9 +79,19 @@ CString GetFileBaseName(const CString& path) {
   return dot < 0 ? CString() : piece.Left(dot);
 }
 
-CString GetUserDataDir() { return DataDirIn(CSIDL_PERSONAL); }
+CString GetUserDataDir() {
+  wchar_t documents[MAX_PATH] = {};
+  if (!SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE)) return CString();
+  return DataDirIn(documents);
+}
 
-CString NameUserDataDir() { return DataDirIn(CSIDL_PERSONAL | CSIDL_FLAG_DONT_VERIFY); }
+CString NameUserDataDir() {
+  // The documents folder as the shell folder look-up gives it once it has passed through the
+  // system's path form, where a backslash is a separator.
+  std::wstring documents = win32::DocumentsFolder();
+  std::replace(documents.begin(), documents.end(), L'\\', L'/');
+  return DataDirIn(std::move(documents));
+}
 
 int GetFileExtension(CString& ext, const CString& path) {
   // Only the last path piece counts: a dot in a folder or host name is no extension.

@@ -24,8 +24,9 @@ CString GetFileDir(const CString& path);
 CString GetFileBaseName(const CString& path);
 // The user's documents folder followed by "\Tovrek Files\". Not created here.
 CString GetUserDataDir();
-// The same path, worked out without making a missing documents folder: for a caller that goes on
-// to look for a file in it and falls back to GetUserDataDir when the file is not there.
+// The same path as named now, without making a missing documents folder or bounding its length:
+// for a caller that looks for a file it found before through GetUserDataDir, and goes back to
+// GetUserDataDir when the file is not there.
 CString NameUserDataDir();
 // 1 and the text after the last "." of the last path piece; 0 and empty text when that piece has
 // no dot or the text after it contains "/".

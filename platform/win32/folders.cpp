@@ -272,10 +272,8 @@ BOOL SHGetSpecialFolderPathW(HWND, LPWSTR path, int csidl, BOOL create) {
   std::string folder = ShellFolder(csidl);
   if (folder.empty()) return FailWith(ERROR_FILE_NOT_FOUND);
   // The documents and desktop folders always exist on Windows; callers create folders inside them.
-  // CSIDL_FLAG_DONT_VERIFY asks for the path alone.
   const int kind = csidl & 0xFF;
-  const bool alwaysThere = (kind == CSIDL_PERSONAL || kind == CSIDL_DESKTOP || kind == CSIDL_DESKTOPDIRECTORY) &&
-                           (csidl & CSIDL_FLAG_DONT_VERIFY) == 0;
+  const bool alwaysThere = kind == CSIDL_PERSONAL || kind == CSIDL_DESKTOP || kind == CSIDL_DESKTOPDIRECTORY;
   if ((create || alwaysThere || (csidl & CSIDL_FLAG_CREATE)) && !MakeFolders(folder)) return Fail(errno, folder);
   std::wstring wide = win32::FromSystemPath(folder);
   if (wide.size() >= MAX_PATH) return FailWith(ERROR_FILENAME_EXCED_RANGE);

@@ -167,4 +167,23 @@ TEST(Folders, ProgramFolderAndDataRoot) {
   EXPECT_EQ(GetAppDir(), expected.c_str());
 }
 
+TEST(Folders, TheDataRootIsNamedAsItIsLookedUpWithoutMakingTheDocumentsFolder) {
+  qxtest::TempHome home;
+  struct Case {
+    const char* named;   // in user-dirs.dirs, after $HOME/
+    const char* folder;  // the documents folder that is made
+  };
+  for (const Case& c : {Case{"Documents", "Documents"}, Case{"文档", "文档"}, Case{"trailing/", "trailing"},
+                        Case{"back\\\\slash", "back/slash"}}) {
+    qxtest::WriteFileBytes(home.path() / ".config" / "user-dirs.dirs",
+                           std::string("XDG_DOCUMENTS_DIR=\"$HOME/") + c.named + "\"\n");
+    const std::filesystem::path folder = home.path() / c.folder;
+    std::filesystem::remove_all(folder);
+    const CString named = NameUserDataDir();
+    EXPECT_FALSE(std::filesystem::exists(folder)) << c.named;
+    EXPECT_EQ(named, GetUserDataDir()) << c.named;  // which makes it
+    EXPECT_TRUE(std::filesystem::is_directory(folder)) << c.named;
+  }
+}
+
 }  // namespace

@@ -58,17 +58,6 @@ TEST(DocumentsFolder, ComesFromUserDirs) {
   }
 }
 
-TEST(DocumentsFolder, IsNamedWithoutBeingMadeWhenNotToBeVerified) {
-  qxtest::TempHome home;
-  fs::remove_all(home.Documents());
-  wchar_t path[MAX_PATH] = {};
-  ASSERT_TRUE(SHGetSpecialFolderPathW(nullptr, path, CSIDL_PERSONAL | CSIDL_FLAG_DONT_VERIFY, FALSE));
-  EXPECT_EQ(path, Wide(home.Documents()));
-  EXPECT_FALSE(fs::exists(home.Documents()));
-  EXPECT_EQ(PersonalFolder(), Wide(home.Documents()));
-  EXPECT_TRUE(fs::is_directory(home.Documents()));
-}
-
 TEST(DocumentsFolder, UsesXdgConfigHome) {
   qxtest::TempHome home;
   qxtest::TempDir config;
