@@ -11,6 +11,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -91,33 +92,52 @@ std::string COssApi::PartUrl(const std::string& bucket, const std::string& objec
          "&uploadId=" + CURLEncode::URLEncode(uploadId);
 }
 
+// One listing under way: its record, the caller's functions, and the order of its pages.
+struct COssApi::Listing {
+  std::shared_ptr<Shared> shared;
+  std::shared_ptr<objectList> list;
+  OssResultCallback callback;
+  OssListingPageHook pageHook;
+  // A page asks for the next one before it adds its objects and hands them on, so the next
+  // reply may come in meanwhile; its handler waits here until the page before is done.
+  std::mutex pageOrder;
+};
+
 void COssApi::ListObjects(const std::string& bucket, const std::string& prefix, const std::string& delimiter,
                           const std::string& marker, const std::string& maxKeys, objectList* list,
-                          OssResultCallback callback) {
-  std::shared_ptr<objectList> record(list);
-  if (!record) {
-    record = std::make_shared<objectList>();
-    record->bucket = bucket;
-    record->prefix = prefix;
-    record->delimiter = delimiter;
+                          OssResultCallback callback, OssListingPageHook pageHook) {
+  auto listing = std::make_shared<Listing>();
+  listing->shared = shared_;
+  listing->list.reset(list);
+  if (!listing->list) {
+    listing->list = std::make_shared<objectList>();
+    listing->list->bucket = bucket;
+    listing->list->prefix = prefix;
+    listing->list->delimiter = delimiter;
   }
-  RequestPage(shared_, std::move(record), marker, maxKeys, std::move(callback));
+  listing->callback = std::move(callback);
+  listing->pageHook = std::move(pageHook);
+  RequestPage(listing, marker, maxKeys);
 }
 
-void COssApi::RequestPage(const std::shared_ptr<Shared>& shared, std::shared_ptr<objectList> list,
-                          const std::string& marker, const std::string& maxKeys, OssResultCallback callback) {
-  std::string url = "http://" + list->bucket + "." + shared->endpoint + "/?max-keys=" + CURLEncode::URLEncode(maxKeys) +
-                    "&prefix=" + EncodeForUrl(list->prefix) + "&delimiter=" + EncodeForUrl(list->delimiter);
+void COssApi::RequestPage(const std::shared_ptr<Listing>& listing, const std::string& marker,
+                          const std::string& maxKeys) {
+  const objectList& list = *listing->list;
+  std::string url = "http://" + list.bucket + "." + listing->shared->endpoint +
+                    "/?max-keys=" + CURLEncode::URLEncode(maxKeys) + "&prefix=" + EncodeForUrl(list.prefix) +
+                    "&delimiter=" + EncodeForUrl(list.delimiter);
   if (!marker.empty()) url += "&marker=" + EncodeForUrl(marker);
-  shared->http.Get(url, [shared, list, marker, callback = std::move(callback)](
-                            std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length) {
-    OnListObjects(shared, std::move(header), std::move(body), length, list, marker, callback);
-  });
+  listing->shared->http.Get(
+      url, [listing, marker](std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length) {
+        OnListObjects(listing, std::move(header), std::move(body), length, marker);
+      });
 }
 
-void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std::string, std::string> header,
-                            std::unique_ptr<char[]> body, int length, const std::shared_ptr<objectList>& list,
-                            const std::string& marker, const OssResultCallback& callback) {
+void COssApi::OnListObjects(const std::shared_ptr<Listing>& listing, std::map<std::string, std::string> header,
+                            std::unique_ptr<char[]> body, int length, const std::string& marker) {
+  std::lock_guard order(listing->pageOrder);
+  objectList& list = *listing->list;
+  const OssResultCallback& callback = listing->callback;
   if (IsTransportFailure(header)) return callback(-1, kConnectionError, nullptr);
   const int code = CodeOf(header);
   if (!body) return callback(code, "", nullptr);
@@ -127,7 +147,7 @@ void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std:
   // The page's text goes to the caller only with the last page or a refusal; a page in between
   // is not converted as a whole.
   auto text = [&] { return alreadyAnsi ? raw : Utf8ToAnsi(raw); };
-  if (code < 200 || code > 299) return callback(code, text(), list.get());
+  if (code < 200 || code > 299) return callback(code, text(), &list);
 
   pugi::xml_document document;
   const pugi::xml_node result =
@@ -135,29 +155,32 @@ void COssApi::OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std:
   if (!result) return callback(-1, kConnectionError, nullptr);  // a page that is no listing
   auto field = [&](const char* value) { return alreadyAnsi ? std::string(value) : Utf8ToAnsi(value); };
 
+  // The listing ends when the service says so, and also when a marker would not move it on.
+  const std::string nextMarker = field(result.child_value("NextMarker"));
+  const bool truncated = std::string_view(result.child_value("IsTruncated")) != "false";
+  const bool goOn = !nextMarker.empty() && truncated && nextMarker != marker && list.pages + 1 < kMaxListingPages;
+  // The next page is on its way while this one's objects are taken.
+  if (goOn) RequestPage(listing, nextMarker, "100");
+
+  const size_t firstOfPage = list.objects.size();
   for (pugi::xml_node contents : result.children("Contents")) {
     auto info = std::make_unique<objectInfo>();
     info->key = field(contents.child_value("Key"));
     info->lastModified = field(contents.child_value("LastModified"));
     info->size = std::strtoll(contents.child_value("Size"), nullptr, 10);
-    list->objects.push_back(std::move(info));
+    list.objects.push_back(std::move(info));
   }
   for (pugi::xml_node prefixes : result.children("CommonPrefixes")) {
-    list->commonPrefixes.push_back(field(prefixes.child_value("Prefix")));
+    list.commonPrefixes.push_back(field(prefixes.child_value("Prefix")));
   }
-  list->nextMarker = field(result.child_value("NextMarker"));
-  ++list->pages;
-
-  // The listing ends when the service says so, and also when a marker would not move it on.
-  const bool truncated = std::string_view(result.child_value("IsTruncated")) != "false";
-  const bool goOn =
-      !list->nextMarker.empty() && truncated && list->nextMarker != marker && list->pages < kMaxListingPages;
-  if (!goOn) {
-    if (!truncated) list->nextMarker.clear();
-    return callback(code, text(), list.get());
+  list.nextMarker = nextMarker;
+  ++list.pages;
+  if (goOn) {
+    if (listing->pageHook) listing->pageHook(list, firstOfPage);
+    return;
   }
-  const std::string next = list->nextMarker;
-  RequestPage(shared, list, next, "100", callback);
+  if (!truncated) list.nextMarker.clear();
+  callback(code, text(), &list);
 }
 
 void COssApi::PutObject(const std::string& bucket, const std::string& filePath, const std::string& objectName,

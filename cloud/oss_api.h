@@ -13,6 +13,7 @@
 #include "cloud/http.h"
 #include "cloud/uptask.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,6 +23,12 @@
 // (code, text, data): the status code (-1 after a transport failure), a text, and for a listing
 // the objectList (valid only during the call).
 using OssResultCallback = std::function<void(int code, std::string text, void* data)>;
+
+struct objectList;
+// Called on an I/O thread for each page of a listing that another page follows, in page order,
+// while the next page is under way: `list` holds every page so far, this page's objects from
+// index `firstOfPage` on. The last page comes with the result instead.
+using OssListingPageHook = std::function<void(const objectList& list, size_t firstOfPage)>;
 
 struct objectInfo {
   std::string key;           // object name (ANSI), entities decoded
@@ -46,8 +53,10 @@ class COssApi {
 
   // GET "/?max-keys=..&prefix=..&delimiter=..[&marker=..]"; follows the continuation marker with
   // max-keys "100" and reports once with every page gathered. `list` is null on the first call.
+  // `pageHook`, when given, sees the pages before the last as they come in.
   void ListObjects(const std::string& bucket, const std::string& prefix, const std::string& delimiter,
-                   const std::string& marker, const std::string& maxKeys, objectList* list, OssResultCallback callback);
+                   const std::string& marker, const std::string& maxKeys, objectList* list, OssResultCallback callback,
+                   OssListingPageHook pageHook = {});
   // PUT "/" + name of the whole file; an empty name takes the file name of the path.
   void PutObject(const std::string& bucket, const std::string& filePath, const std::string& objectName,
                  OssResultCallback callback);
@@ -76,7 +85,8 @@ class COssApi {
   static std::string DeleteObjectsXml(const std::vector<std::string>& keys);
 
  private:
-  struct Shared;  // what the reply handlers of a listing need to ask for the next page
+  struct Shared;   // what the reply handlers of a listing need to ask for the next page
+  struct Listing;  // one listing under way
 
   std::string ObjectUrl(const std::string& bucket, const std::string& objectName) const;
   // The address of part `partIndex` (from 0) of an upload; the object name's backslashes are separators.
@@ -92,11 +102,10 @@ class COssApi {
                               const OssResultCallback& callback);
   static void OnCreateFolder(std::map<std::string, std::string> header, std::unique_ptr<char[]> body, int length,
                              const OssResultCallback& callback);
-  static void RequestPage(const std::shared_ptr<Shared>& shared, std::shared_ptr<objectList> list,
-                          const std::string& marker, const std::string& maxKeys, OssResultCallback callback);
-  static void OnListObjects(const std::shared_ptr<Shared>& shared, std::map<std::string, std::string> header,
-                            std::unique_ptr<char[]> body, int length, const std::shared_ptr<objectList>& list,
-                            const std::string& marker, const OssResultCallback& callback);
+  static void RequestPage(const std::shared_ptr<Listing>& listing, const std::string& marker,
+                          const std::string& maxKeys);
+  static void OnListObjects(const std::shared_ptr<Listing>& listing, std::map<std::string, std::string> header,
+                            std::unique_ptr<char[]> body, int length, const std::string& marker);
 
   std::shared_ptr<Shared> shared_;
 };

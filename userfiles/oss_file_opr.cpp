@@ -123,21 +123,50 @@ void OnDeleteListed(const std::shared_ptr<DeleteChain>& chain, int code, void* d
   DeleteNext(chain);
 }
 
-void RecvListObject(const std::shared_ptr<CloudResultSink>& sink, const std::string& bucket, int code, void* data) {
+// What of a listing has gone to the page ahead of its result.
+struct ListingProgress {
+  unsigned number = 0;  // the listing's number on the page, counted up per listing
+  size_t objectsSent = 0;
+  int filesSent = 0;
+};
+
+// The files among the listed objects from `first` on, in order; a folder object is no file.
+void AddListedFiles(const objectList& list, size_t first, OSSINFO& info) {
+  for (size_t i = first; i < list.objects.size(); ++i) {
+    const objectInfo& object = *list.objects[i];
+    size_t slash = object.key.rfind('/');
+    std::string folder = slash == std::string::npos ? "/" : object.key.substr(0, slash);
+    std::string name = slash == std::string::npos ? object.key : object.key.substr(slash + 1);
+    if (name.empty()) continue;  // the folder object
+    info.files.Add(
+        new COssFileInfo(Wide(folder), Wide(name), Wide(object.lastModified), CString(std::to_wstring(object.size))));
+  }
+}
+
+// A page of a listing that more pages follow: its files go to the page now, so its tiles are
+// built while the next page is fetched.
+void RecvListedPage(const std::shared_ptr<CloudResultSink>& sink, ListingProgress& progress, const objectList& list,
+                    size_t firstOfPage) {
   auto* info = new OSSINFO;
+  info->result = 1;
+  info->more = true;
+  info->listing = progress.number;
+  AddListedFiles(list, firstOfPage, *info);
+  progress.objectsSent = list.objects.size();
+  progress.filesSent += info->files.GetSize();
+  if (!sink->Post(kResListed, NewMessage(*sink, 0, CString(), info))) delete info;  // the page has closed
+}
+
+void RecvListObject(const std::shared_ptr<CloudResultSink>& sink, const std::string& bucket, int code, void* data,
+                    const ListingProgress& progress) {
+  auto* info = new OSSINFO;
+  info->listing = progress.number;
   if (IsSuccess(code) && data) {
     info->result = 1;
-    for (const auto& object : static_cast<objectList*>(data)->objects) {
-      size_t slash = object->key.rfind('/');
-      std::string folder = slash == std::string::npos ? "/" : object->key.substr(0, slash);
-      std::string name = slash == std::string::npos ? object->key : object->key.substr(slash + 1);
-      if (name.empty()) continue;  // the folder object
-      info->files.Add(new COssFileInfo(Wide(folder), Wide(name), Wide(object->lastModified),
-                                       CString(std::to_wstring(object->size))));
-    }
+    AddListedFiles(*static_cast<objectList*>(data), progress.objectsSent, *info);
     CString line;
     line.Format(L"COssFileOpr::RecvListObject BucketName:%s RevSize:%d", static_cast<LPCTSTR>(Wide(bucket)),
-                info->files.GetSize());
+                progress.filesSent + info->files.GetSize());
     WriteRunLog(line, 123);
   }
   // The quota is refreshed only while the page is open, and its close waits for the exchange: the
@@ -227,16 +256,23 @@ int COssFileOpr::ListObjects(const CString& prefix, const CString& bucket, const
   std::shared_ptr<COssSdk> sdk = Client();
   std::shared_ptr<CloudResultSink> sink = m_sink;
   std::string ansiBucket = Ansi(bucket);
+  // The pages and the result of one listing come one after the other, never at once.
+  auto progress = std::make_shared<ListingProgress>();
+  progress->number = ++m_listings;
   if (!sdk) {
-    RecvListObject(sink, ansiBucket, -1, nullptr);
+    RecvListObject(sink, ansiBucket, -1, nullptr, *progress);
     return 1;
   }
   sink->BeginRequest();
-  sdk->ListObjects(ansiBucket, Ansi(prefix), Ansi(delimiter), "", "100", nullptr,
-                   [sink, ansiBucket](int code, std::string, void* data) {
-                     RecvListObject(sink, ansiBucket, code, data);
-                     sink->EndRequest();
-                   });
+  sdk->ListObjects(
+      ansiBucket, Ansi(prefix), Ansi(delimiter), "", "100", nullptr,
+      [sink, ansiBucket, progress](int code, std::string, void* data) {
+        RecvListObject(sink, ansiBucket, code, data, *progress);
+        sink->EndRequest();
+      },
+      [sink, progress](const objectList& list, size_t firstOfPage) {
+        RecvListedPage(sink, *progress, list, firstOfPage);
+      });
   return 1;
 }
 

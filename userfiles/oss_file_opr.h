@@ -37,12 +37,16 @@ class COssFileInfo {
   CString m_strSize;      // bytes, decimal
 };
 
-// The result of one listing; the page deletes it after use.
+// The result of one listing, or a piece of it; the page deletes it after use. A listing of
+// several pages reaches the page in pieces, in order: one per page but the last with `more`
+// set, then the last page's files (or the failure) without.
 class OSSINFO {
  public:
   virtual ~OSSINFO();
   CArray<COssFileInfo*, COssFileInfo*> files;
   int result = 0;  // 1 when the listing succeeded
+  bool more = false;
+  unsigned listing = 0;  // the same for every piece of one listing, higher for a later listing; 0 unnumbered
 };
 
 class COssFileOpr {
@@ -99,5 +103,6 @@ class COssFileOpr {
   CString m_strBucket;
   CString m_strDirectory;
   std::atomic<bool> m_initialised{false};
+  std::atomic<unsigned> m_listings{0};  // listings asked for so far
   std::shared_ptr<std::atomic<int>> m_folderReady = std::make_shared<std::atomic<int>>(0);
 };

@@ -16,6 +16,7 @@
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
 #include "shell/tab_page_base.h"
+#include "userfiles/own_file_page_opr.h"
 #include "userfiles/user_file_item.h"
 #include "userfiles/user_file_thread.h"
 
@@ -89,6 +90,7 @@ class CUserFile_TabPage : public CTabPageBase {
   CUserFile_ItemBase* TileAt(POINT point) const;
   CUserFile_ItemBase* TileNamed(const CString& name) const;
   int TileCount() const;
+  ListingOnPage& ListingShown() { return m_listingShown; }
 
  private:
   DuiLib::CPaintManagerUI* Manager() const;
@@ -116,4 +118,5 @@ class CUserFile_TabPage : public CTabPageBase {
   CString m_strLastUploadFolder;
   CStringArray m_droppedFiles;  // waiting for the drop timer
   HWND m_hFrame = nullptr;      // where the results are posted
+  ListingOnPage m_listingShown;
 };

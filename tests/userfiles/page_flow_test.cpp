@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <string>
 
+#include "cloud/oss_sdk.h"
 #include "net/interface2net.h"
 #include "net/login_user_info.h"
 #include "shell/callback_message.h"
 #include "shell/user_info_popup.h"
 #include "tests/userfiles/cloud_fixture.h"
+#include "tests/userfiles/store_access.h"
 #include "userfiles/cloud_commands.h"
 #include "userfiles/download_container_dlg.h"
 #include "userfiles/share_dlg.h"
@@ -42,7 +44,62 @@ UserFileItemList TilesNamed(CUserFile_TabPage* page, std::initializer_list<const
 
 }  // namespace
 
-class PageFlow : public CloudPageTest {};
+class PageFlow : public CloudPageTest {
+ protected:
+  // Stores `count` one-byte objects "f000.txt", ... in the user's folder, straight to the store.
+  void FillFolder(int count) {
+    const fs::path one = SourceFile("one.txt", 1);
+    const std::string endpoint = "localhost:" + std::to_string(server_->port());
+    COssSdk sdk(account_.keyId, account_.keySecret, &endpoint);
+    UPTASKList tasks;
+    for (int i = 0; i < count; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "f%03d.txt", i);
+      auto* task = new UPTASK;
+      task->bucket = account_.bucket;
+      task->key = account_.directory + "/" + name;
+      task->localPath = one.string();
+      task->index = i;
+      tasks.push_back(task);
+    }
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    sdk.UploadFiles(std::move(tasks), 5, [finished](int code, const std::string& text, void*) {
+      if (code == 200 && text == "ok") *finished = true;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return finished->load(); }));
+  }
+};
+
+// A folder of several pages: the tiles of each page are built as it comes, and the page ends as
+// one whole listing would leave it, also when listings overlap or the last page fails.
+TEST_F(PageFlow, AListingOfSeveralPagesEndsAsOneWholeListing) {
+  OpenFrame();
+  LogIn();
+  FillFolder(230);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 230; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "f%03d.txt", i);
+    expected.push_back(name);
+  }
+  ASSERT_TRUE(WaitForIdle());
+  const unsigned before = page_->ListingShown().number;
+  // Two listings at once: the pages of the earlier one stop counting once the later has begun.
+  ASSERT_EQ(page_->Worker()->RefreshList(), 1);
+  ASSERT_EQ(page_->Worker()->RefreshList(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return page_->ListingShown().number == before + 2 && !page_->ListingShown().open; }));
+  PumpFor(std::chrono::milliseconds(200));  // whatever the earlier listing still sends
+  EXPECT_EQ(TileNames(), expected);
+  EXPECT_TRUE(BoxTexts().empty());
+
+  // The third page breaks off: the tiles of the first two go as well, and the user is told.
+  AddStoreFault(*server_, StoreRequest::kList, StoreFault::kCutBody, 3, 1);
+  ASSERT_EQ(page_->Worker()->RefreshList(), 1);
+  ASSERT_TRUE(PumpUntil([&] { return !boxes_.empty(); }));
+  EXPECT_TRUE(TileNames().empty());
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"抱歉! 文件夹信息获取失败，请确认电脑网络或时间是否正确，并重新登录。"}));
+}
 
 TEST_F(PageFlow, UploadDownloadDeleteAndShareAgainstTheLocalStore) {
   OpenFrame();
