@@ -4,6 +4,10 @@
 // (the listing was timed alone before; now in rounds side by side with curl, whose ratio is
 // printed). The upload also runs in rounds side by side with curl's PUT
 // (BM_PageUploadAgainstCurlPut256MiB), printing the median ratio and each side's CPU time.
+// The UI thread waits for its messages as the program's own loop does (it slept 1 ms between
+// looks before, which held up results that come in quick succession, such as the pages of a
+// listing). The tiles a round removes are deleted before the next round starts; the deletion,
+// deferred to the message loop, used to fall into the next round's time.
 //
 // The store's headers come first: its network library and the program's socket layer must not
 // meet in one declaration order.
@@ -45,18 +49,27 @@ namespace {
 
 constexpr uint64_t kLargeSize = 256ull << 20;
 
+// Runs the UI thread's messages as the program's loop does, waking for each one as it comes; a
+// thread timer bounds every wait, so conditions that no message changes are seen too.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(600)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
+  const UINT_PTR tick = SetTimer(nullptr, 0, 10, nullptr);
+  bool finished = true;
   while (!done()) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (done()) break;
+    if (std::chrono::steady_clock::now() > deadline) {
+      finished = false;
+      break;
+    }
+    WaitMessage();
   }
-  return true;
+  KillTimer(nullptr, tick);
+  return finished;
 }
 
 int Run(const std::string& command) { return std::system(command.c_str()); }
@@ -229,6 +242,15 @@ void BM_CurlGet256MiB(benchmark::State& state) {
   }
 }
 
+// Handles the messages already queued, such as the deferred deletion of removed controls.
+void DrainMessages() {
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
 // Puts `count` small objects named list-<i>.txt into the user's folder through the block upload.
 void FillFolder(Fixture& f, int count) {
   const fs::path small = f.root / "small.txt";
@@ -315,12 +337,15 @@ void BM_ListIntoTilesAgainstCurl(benchmark::State& state) {
   for (auto _ : state) {
     auto started = std::chrono::steady_clock::now();
     f.page->Worker()->RefreshList();
-    // The listing ends with its tiles built; the folder also holds the two large files.
-    if (!PumpUntil([&] { return f.page->TileCount() >= wanted; })) return state.SkipWithError("listing did not end");
+    // The listing ends with its tiles built (its pages reach the page one by one); the folder also
+    // holds the two large files.
+    if (!PumpUntil([&] { return f.page->TileCount() >= wanted && !f.page->ListingShown().open; }))
+      return state.SkipWithError("listing did not end");
     const double seconds = Seconds(started);
     state.SetIterationTime(seconds);
     state.counters["tiles"] = f.page->TileCount();
     f.page->FileLayout()->RemoveAll();  // the next listing starts from an empty layout
+    DrainMessages();                    // which deletes the removed tiles, outside the timed part
     const double curlSeconds = curl.Fetch(f.root / "pages.curl");
     if (curlSeconds < 0) return state.SkipWithError("curl listing failed");
     ours.push_back(seconds * 1e3);
