@@ -1,7 +1,8 @@
 // Building and destroying the cloud files page's tiles on the UI thread, without the network:
 // each round builds 10,000 tiles into a tile layout of a live window the way a listing does (the
 // tile, its name, date and size, its file-type icon, the hidden progress bar, the layout's Add),
-// then removes them all and lets the window's delayed cleanup delete them. The counters are the
+// then removes them one by one as the next listing does and lets the window's delayed cleanup
+// delete them. The counters are the
 // medians of the rounds, in microseconds per tile.
 #include <benchmark/benchmark.h>
 
@@ -88,8 +89,10 @@ void BM_BuildFileTiles(benchmark::State& state) {
       }
       build.push_back(MicrosecondsPerTile(started));
       started = Clock::now();
-      window.layout->RemoveAll();
-      DeliverPostedMessages();  // the delayed cleanup deletes the tiles
+      // A new listing removes the tiles one at a time from the last (it keeps those that jobs
+      // still hold); the window's delayed cleanup then deletes them.
+      for (int i = window.layout->GetCount() - 1; i >= 0; --i) window.layout->RemoveAt(i);
+      DeliverPostedMessages();
       destroy.push_back(MicrosecondsPerTile(started));
     }
     state.SetIterationTime(Median(build) * kTiles / 1e6);

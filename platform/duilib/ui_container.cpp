@@ -57,8 +57,10 @@ CControlUI* CContainerUI::GetItemAt(int index) const {
 int CContainerUI::GetItemIndex(CControlUI* control) const { return OwnIndexOf(control); }
 
 int CContainerUI::OwnIndexOf(CControlUI* control) const {
-  auto it = std::find(m_items.begin(), m_items.end(), control);
-  return it == m_items.end() ? -1 : static_cast<int>(it - m_items.begin());
+  // From the end: removing an item shifts those after it anyway, so a removal costs what lies
+  // behind the item, and emptying a container from its last item stays linear.
+  auto it = std::find(m_items.rbegin(), m_items.rend(), control);
+  return it == m_items.rend() ? -1 : static_cast<int>(m_items.rend() - it) - 1;
 }
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int index) {

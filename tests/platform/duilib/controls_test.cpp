@@ -443,3 +443,26 @@ TEST(Attributes, NamesMatchOnlyWhole) {
   for (const Case& c : cases) EXPECT_EQ(AttributeText(c.name) == c.known, c.same) << c.name << " / " << c.known;
   EXPECT_TRUE(AttributeText(nullptr) == L"");
 }
+
+TEST(Container, FindsMovesAndRemovesItsItemsByPlace) {
+  CContainerUI box;
+  box.SetDelayedDestroy(false);
+  std::vector<CControlUI*> items;
+  for (int i = 0; i < 4; ++i) {
+    items.push_back(new CControlUI);
+    ASSERT_TRUE(box.Add(items.back()));
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(box.GetItemIndex(items[static_cast<size_t>(i)]), i);
+  CControlUI stranger;
+  EXPECT_EQ(box.GetItemIndex(&stranger), -1);
+  EXPECT_FALSE(box.Remove(&stranger));
+  EXPECT_TRUE(box.SetItemIndex(items[3], 0));  // 3 0 1 2
+  EXPECT_EQ(box.GetItemIndex(items[3]), 0);
+  EXPECT_EQ(box.GetItemIndex(items[2]), 3);
+  EXPECT_TRUE(box.Remove(items[0]));  // 3 1 2
+  EXPECT_EQ(box.GetItemAt(1), items[1]);
+  EXPECT_EQ(box.GetItemIndex(items[2]), 2);
+  for (int i = box.GetCount() - 1; i >= 0; --i) EXPECT_TRUE(box.RemoveAt(i));
+  EXPECT_EQ(box.GetCount(), 0);
+  EXPECT_FALSE(box.RemoveAt(0));
+}
