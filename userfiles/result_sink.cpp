@@ -70,11 +70,11 @@ bool CloudResultSink::Close(std::chrono::milliseconds bound) {
   m_bClosed = true;
   // A call made while open touches the page or the server interface: it must end before they go.
   // It is bounded by the server client's own time-outs.
-  WaitHandlingSent(
-      guard, [this] { return m_nOpenCalls == 0; }, nullptr);
-  auto deadline = std::chrono::steady_clock::now() + bound;
-  return WaitHandlingSent(
-      guard, [this] { return m_nRequests <= 0; }, &deadline);
+  const auto noCallRuns = [this] { return m_nOpenCalls == 0; };
+  WaitHandlingSent(guard, noCallRuns, nullptr);
+  const auto noRequestLeft = [this] { return m_nRequests <= 0; };
+  const auto deadline = std::chrono::steady_clock::now() + bound;
+  return WaitHandlingSent(guard, noRequestLeft, &deadline);
 }
 
 bool CloudResultSink::WaitHandlingSent(std::unique_lock<std::mutex>& guard, const std::function<bool()>& done,
