@@ -231,7 +231,8 @@ TEST(NarrowFileHelpers, ReadFileBytesReturnsWhatWasRead) {
     ASSERT_NE(nullptr, out);
     EXPECT_EQ(std::string(c.expected), std::string(out, static_cast<std::size_t>(c.expectedCount)));
     std::size_t size = static_cast<std::size_t>(c.length ? c.length : 10);
-    EXPECT_TRUE(std::all_of(out + c.expectedCount, out + size, [](char ch) { return ch == 0; }));
+    // The bytes the file did not fill and one terminator after the buffer's length are zero.
+    EXPECT_TRUE(std::all_of(out + c.expectedCount, out + size + 1, [](char ch) { return ch == 0; }));
     delete[] out;
   }
   char* out = reinterpret_cast<char*>(1);
