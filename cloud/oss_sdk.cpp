@@ -289,35 +289,48 @@ void COssSdk::OnInitMultipartUpload(const std::shared_ptr<Multipart>& multipart,
       for (int i = 0; i < lanes; ++i) firstParts.emplace_back(multipart->lanes[i], i);
     }
   }
-  for (auto& [laneClient, lane] : firstParts) SendPart(multipart, std::move(laneClient), lane, lane);
+  for (auto& [laneClient, lane] : firstParts) {
+    SendPart(multipart, std::move(laneClient), lane, lane, std::nullopt, ReadNext::kOnThePool);
+  }
   multipart->reporter.Drain();
 }
 
 void COssSdk::SendPart(const std::shared_ptr<Multipart>& multipart, std::shared_ptr<COssApi> laneClient, int part,
-                       int lane, std::optional<DigestedFileBody> body) {
-  {
-    // The parts list is made once, before any part is sent, and a part's fields do not change;
-    // a part still to be sent keeps the list from being cleared.
-    const UPTASK& task = *multipart->parts[part];
-    const auto offset = static_cast<int64_t>(task.offset);
-    const auto length = static_cast<int64_t>(task.length);
-    auto done = [multipart, part, lane](int c, std::string t, void*) { OnUploadPartDone(multipart, part, lane, c, t); };
-    if (!body) body = ReadDigestedFileRange(task.localPath, offset, length);
-    if (body) {
-      laneClient->UploadPart(task.bucket, task.key, task.uploadId, task.index, std::move(*body), std::move(done));
-    } else {
-      // Unreadable now: the request from the file fails the part the usual way, and it is retried.
-      laneClient->UploadPart(task.bucket, task.key, task.localPath, task.uploadId, task.index, offset, length,
-                             std::move(done));
+                       int lane, std::optional<DigestedFileBody> body, ReadNext readNext) {
+  for (;;) {
+    {
+      // The parts list is made once, before any part is sent, and a part's fields do not change;
+      // a part still to be sent keeps the list from being cleared.
+      const UPTASK& task = *multipart->parts[part];
+      const auto offset = static_cast<int64_t>(task.offset);
+      const auto length = static_cast<int64_t>(task.length);
+      auto done = [multipart, part, lane](int c, std::string t, void*) {
+        OnUploadPartDone(multipart, part, lane, c, t);
+      };
+      if (!body) body = ReadDigestedFileRange(task.localPath, offset, length);
+      if (body) {
+        laneClient->UploadPart(task.bucket, task.key, task.uploadId, task.index, std::move(*body), std::move(done));
+      } else {
+        // Unreadable now: the request from the file fails the part the usual way, and it is retried.
+        laneClient->UploadPart(task.bucket, task.key, task.localPath, task.uploadId, task.index, offset, length,
+                               std::move(done));
+      }
     }
+    // The lane's following part is read while this one travels.
+    if (readNext == ReadNext::kOnThePool) {
+      boost::asio::post(GetIoService()->GetService(), [multipart, lane, part] {
+        if (auto next = ReadAheadOfLane(multipart, lane, part)) {
+          SendPart(multipart, std::move(next->laneClient), next->part, lane, std::move(next->body), ReadNext::kHere);
+        }
+      });
+      return;
+    }
+    auto next = ReadAheadOfLane(multipart, lane, part);
+    if (!next) return;
+    part = next->part;
+    body = std::move(next->body);
+    laneClient = std::move(next->laneClient);
   }
-  // The lane's following part is read while this one travels, on a thread of the pool, so that
-  // the first parts of all lanes leave at once.
-  boost::asio::post(GetIoService()->GetService(), [multipart, lane, part] {
-    if (auto next = ReadAheadOfLane(multipart, lane, part)) {
-      SendPart(multipart, std::move(next->laneClient), next->part, lane, std::move(next->body));
-    }
-  });
 }
 
 std::optional<COssSdk::PartToSend> COssSdk::ReadAheadOfLane(const std::shared_ptr<Multipart>& multipart, int lane,
@@ -420,6 +433,6 @@ void COssSdk::OnUploadPartDone(const std::shared_ptr<Multipart>& multipart, int 
       multipart->parts.clear();
     }
   }
-  if (nextPart >= 0) SendPart(multipart, std::move(nextClient), nextPart, lane, std::move(nextBody));
   multipart->reporter.Drain();
+  if (nextPart >= 0) SendPart(multipart, std::move(nextClient), nextPart, lane, std::move(nextBody), ReadNext::kHere);
 }

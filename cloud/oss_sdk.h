@@ -67,8 +67,12 @@ class COssSdk : public COssApi {
   // Sends part `part` of the upload on lane `lane`, from `body` when it was read ahead, then
   // has the lane's following part read. Called without the upload's lock: reading a part and
   // taking its digest must not hold up the other lanes.
+  enum class ReadNext {
+    kHere,       // on the calling thread, once the part is sent
+    kOnThePool,  // on a thread of the pool, so that the first parts of all lanes leave at once
+  };
   static void SendPart(const std::shared_ptr<Multipart>& multipart, std::shared_ptr<COssApi> laneClient, int part,
-                       int lane, std::optional<DigestedFileBody> body = std::nullopt);
+                       int lane, std::optional<DigestedFileBody> body, ReadNext readNext);
   // A part read ahead that its lane already waits for.
   struct PartToSend {
     int part = 0;
