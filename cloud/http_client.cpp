@@ -76,10 +76,13 @@ void CHttpClient::Start(int secure, const std::string& host, const std::string& 
   https_ = secure;
   host_ = host;
   port_ = port;
-  // A GET changes nothing on the server, so it alone may go over a kept-open connection and be
-  // sent again when that connection turns out to be closed.
+  // A GET changes nothing on the server, so it alone is sent again when a kept-open connection
+  // turns out to be closed. A PUT of bytes in memory (an object or a part) may also go over a
+  // kept connection, sparing a connection per part; its failure there is the request's, and
+  // its caller's retries decide.
+  mayResend_ = secure != 1 && std::holds_alternative<std::monostate>(body) && request_.rfind("GET ", 0) == 0;
   mayTakeKeptConnection_ =
-      secure != 1 && std::holds_alternative<std::monostate>(body) && request_.rfind("GET ", 0) == 0;
+      mayResend_ || (secure != 1 && std::holds_alternative<HttpBodyBytes>(body) && request_.rfind("PUT ", 0) == 0);
   if (auto* bytes = std::get_if<HttpBodyBytes>(&body)) bodyBytes_ = std::move(*bytes);
   if (auto* file = std::get_if<HttpFileBody>(&body)) fileBody_ = std::move(*file);
   auto self = shared_from_this();
@@ -123,7 +126,7 @@ bool CHttpClient::SendOverKeptConnection() {
 }
 
 bool CHttpClient::SendAgainOverNewConnection() {
-  if (!onKeptConnection_) return false;
+  if (!onKeptConnection_ || !mayResend_) return false;
   onKeptConnection_ = false;  // once only: the new connection's failure is the request's
   error_code ignored;
   socket_.close(ignored);
@@ -175,6 +178,10 @@ void CHttpClient::OnResolve(const error_code& error, const tcp::resolver::result
 void CHttpClient::OnConnect(const error_code& error) {
   if (error) return Fail("CONNECTERR", error);
   ArmDeadline();
+  // The last segment of a request body must not wait for the acknowledgement of those before
+  // it, which a kept-open connection's peer delays by up to 40 ms.
+  error_code ignored;
+  socket_.set_option(tcp::no_delay(true), ignored);
   if (https_ == 1) {
     tls_->async_handshake(ssl::stream_base::client,
                           OnStrand([self = shared_from_this()](const error_code& e) { self->OnHandshake(e); }));

@@ -7,9 +7,9 @@
 // closed and the step in progress fails with its own tag.
 //
 // A plain-HTTP connection whose reply was complete and says nothing against it is kept open for
-// the next request to the same host and port (cloud/idle_connections.h). Only a GET is sent
-// over such a kept connection; when the server closes it before any byte of the reply, the GET
-// goes once more over a new connection.
+// the next request to the same host and port (cloud/idle_connections.h). Only a GET or a PUT of
+// bytes in memory is sent over such a kept connection; when the server closes it before any
+// byte of the reply, a GET goes once more over a new connection, and a PUT fails.
 //
 // Lifetime: a client is owned by shared pointers. Start keeps it alive through its own pending
 // handlers, and the completion is posted to the service after the last handler has returned, so
@@ -120,6 +120,7 @@ class CHttpClient : public std::enable_shared_from_this<CHttpClient> {
   boost::asio::io_context& service_;
   std::chrono::milliseconds timeout_;
   bool mayTakeKeptConnection_ = false;
+  bool mayResend_ = false;         // a failure on a kept connection is followed by one more try on a new one
   bool onKeptConnection_ = false;  // the current attempt runs over a kept-open connection
   bool keepConnection_ = false;    // the reply was read whole and the connection may carry another
   bool finished_ = false;

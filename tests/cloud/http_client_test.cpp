@@ -129,7 +129,7 @@ TEST_F(HttpClientTest, ASilentServerEndsInTheHeaderStep) {
   EXPECT_EQ(outcome->text, "HEADREADERR");
 }
 
-TEST_F(HttpClientTest, KeptConnectionsCarryGetsAndOnlyGetsAreSentAgain) {
+TEST_F(HttpClientTest, KeptConnectionsCarryGetsAndPutsOfBytesAndOnlyGetsAreSentAgain) {
   using Step = ConversationServer::Step;
   struct Case {
     const char* name;
@@ -138,6 +138,7 @@ TEST_F(HttpClientTest, KeptConnectionsCarryGetsAndOnlyGetsAreSentAgain) {
     const char* tag;         // null: success
     std::string body;
     std::vector<int> connections;  // of every request the server read
+    std::string sentBody = {};     // the second request's body, from memory
   } cases[] = {
       {"the next GET takes the kept connection", {Step::kAnswer, Step::kAnswer}, "GET", nullptr, "reply 2", {1, 1}},
       {"a GET the server closed under goes once more",
@@ -158,16 +159,45 @@ TEST_F(HttpClientTest, KeptConnectionsCarryGetsAndOnlyGetsAreSentAgain) {
        "HEADREADERR",
        "",
        {1, 2}},
+      {"the next PUT of bytes takes the kept connection",
+       {Step::kAnswer, Step::kAnswer},
+       "PUT",
+       nullptr,
+       "reply 2",
+       {1, 1},
+       std::string(300000, 'p')},
+      // Its failure is the request's: the caller decides whether to try again.
+      {"a PUT the server closed under is not sent again",
+       {Step::kAnswer, Step::kCloseUnanswered, Step::kAnswer},
+       "PUT",
+       "HEADREADERR",
+       "",
+       {1, 1},
+       std::string(300000, 'p')},
   };
   for (const auto& c : cases) {
     ConversationServer server(c.script);
     ASSERT_TRUE(Fetch("127.0.0.1", server.Port())) << c.name;
-    const auto second = Fetch("127.0.0.1", server.Port(), c.secondVerb + " /2 HTTP/1.1\r\nHost: x\r\n\r\n");
+    HttpRequestBody body;
+    if (!c.sentBody.empty()) {
+      HttpBodyBytes bytes{std::make_unique<char[]>(c.sentBody.size()), c.sentBody.size()};
+      std::copy(c.sentBody.begin(), c.sentBody.end(), bytes.data.get());
+      body = std::move(bytes);
+    }
+    const std::string length =
+        c.sentBody.empty() ? "" : "Content-Length: " + std::to_string(c.sentBody.size()) + "\r\n";
+    const auto second = Fetch("127.0.0.1", server.Port(),
+                              c.secondVerb + " /2 HTTP/1.1\r\nHost: x\r\n" + length + "\r\n", std::move(body));
     ASSERT_TRUE(second) << c.name;
     EXPECT_EQ(second->text.substr(0, c.tag ? std::string::npos : 8), c.tag ? c.tag : "HTTP/1.1") << c.name;
     EXPECT_EQ(second->body, c.body) << c.name;
     std::vector<int> connections;
-    for (const auto& seen : server.Requests()) connections.push_back(seen.connection);
+    for (const auto& seen : server.Requests()) {
+      connections.push_back(seen.connection);
+      if (seen.requestLine.rfind("PUT", 0) == 0) {
+        EXPECT_EQ(seen.body, c.sentBody) << c.name;
+      }
+    }
     EXPECT_EQ(connections, c.connections) << c.name;
   }
 }

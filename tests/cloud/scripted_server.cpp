@@ -127,15 +127,22 @@ void ConversationServer::Serve(Connection& c) {
   for (;;) {
     const size_t headerLength = asio::read_until(c.socket, asio::dynamic_buffer(received), "\r\n\r\n", error);
     if (error) return;
+    const size_t bodyLength = AnnouncedBodyLength(received.substr(0, headerLength));
+    if (received.size() < headerLength + bodyLength) {
+      asio::read(c.socket, asio::dynamic_buffer(received),
+                 asio::transfer_exactly(headerLength + bodyLength - received.size()), error);
+      if (error) return;
+    }
     Step step = Step::kCloseUnanswered;
     int count = 0;
     {
       std::lock_guard lock(mutex_);
-      seen_.push_back(Seen{c.number, received.substr(0, received.find("\r\n"))});
+      seen_.push_back(
+          Seen{c.number, received.substr(0, received.find("\r\n")), received.substr(headerLength, bodyLength)});
       count = static_cast<int>(seen_.size());
       if (static_cast<size_t>(count) <= script_.size()) step = script_[count - 1];
     }
-    received.erase(0, headerLength);
+    received.erase(0, headerLength + bodyLength);
     if (step == Step::kCloseUnanswered) {
       c.socket.shutdown(tcp::socket::shutdown_both, error);
       return;

@@ -40,7 +40,7 @@ class ScriptedServer {
 
 // A loopback server that keeps its connections open and treats the requests it reads, on any
 // connection, as its script says, one step per request; once the script is done it closes every
-// connection. Requests carry no body.
+// connection. A request's body is what its Content-Length announces.
 class ConversationServer {
  public:
   enum class Step {
@@ -51,6 +51,7 @@ class ConversationServer {
   struct Seen {
     int connection = 0;  // counted from 1 in the order accepted
     std::string requestLine;
+    std::string body;
   };
 
   explicit ConversationServer(std::vector<Step> script);
