@@ -134,12 +134,14 @@ LPVOID CTextUI::GetInterface(LPCTSTR name) {
 
 UINT CTextUI::GetControlFlags() const { return IsEnabled() && m_nLinks > 0 ? UIFLAG_SETCURSOR : 0; }
 
-CDuiString* CTextUI::GetLinkContent(int index) { return index >= 0 && index < m_nLinks ? &m_sLinks[index] : nullptr; }
+CDuiString* CTextUI::GetLinkContent(int index) {
+  return index >= 0 && index < m_nLinks ? &m_links->targets[index] : nullptr;
+}
 
 void CTextUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_BUTTONUP && IsEnabled()) {
     for (int i = 0; i < m_nLinks; ++i) {
-      if (PtInRect(&m_rcLinks[i], event.ptMouse)) {
+      if (PtInRect(&m_links->rects[i], event.ptMouse)) {
         if (m_pManager) m_pManager->SendNotify(this, DUI_MSGTYPE_LINK, static_cast<WPARAM>(i));
         return;
       }
@@ -148,7 +150,7 @@ void CTextUI::DoEvent(TEventUI& event) {
   if (event.Type == UIEVENT_MOUSEMOVE && m_nLinks > 0) {
     int hover = -1;
     for (int i = 0; i < m_nLinks; ++i)
-      if (PtInRect(&m_rcLinks[i], event.ptMouse)) hover = i;
+      if (PtInRect(&m_links->rects[i], event.ptMouse)) hover = i;
     if (hover != m_nHoverLink) {
       m_nHoverLink = hover;
       Invalidate();
@@ -166,9 +168,11 @@ void CTextUI::PaintText(HDC hDC) {
   DWORD color = IsEnabled() ? (m_dwTextColor ? m_dwTextColor : m_pManager->GetDefaultFontColor())
                             : (m_dwDisabledTextColor ? m_dwDisabledTextColor : m_pManager->GetDefaultDisabledColor());
   RECT rc = TextRect();
-  m_nLinks = kMaxLinks;
   if (m_bShowHtml) {
-    CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, m_rcLinks, m_sLinks, m_nLinks, m_uTextStyle);
+    if (!m_links) m_links = std::make_unique<Links>();
+    m_nLinks = kMaxLinks;
+    CRenderEngine::DrawHtmlText(hDC, m_pManager, rc, m_sText, color, m_links->rects, m_links->targets, m_nLinks,
+                                m_uTextStyle);
   } else {
     m_nLinks = 0;
     CRenderEngine::DrawText(hDC, m_pManager, rc, m_sText, color, m_iFont, m_uTextStyle);

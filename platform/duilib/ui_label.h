@@ -2,6 +2,7 @@
 // Text controls: CLabelUI (one text with alignment, colours, font, padding) and CTextUI (a
 // label that can show inline markup with links, reported as "link" notifications).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,9 +64,13 @@ class CTextUI : public CLabelUI {
 
  protected:
   static constexpr int kMaxLinks = 8;
-  RECT m_rcLinks[kMaxLinks];
-  CDuiString m_sLinks[kMaxLinks];
-  int m_nLinks = 0;
+  // The links of the last painted html text, made at the first html paint: most texts show none.
+  struct Links {
+    RECT rects[kMaxLinks];
+    CDuiString targets[kMaxLinks];
+  };
+  std::unique_ptr<Links> m_links;
+  int m_nLinks = 0;  // how many of m_links hold a link
   int m_nHoverLink = -1;
 };
 
