@@ -209,7 +209,8 @@ void CHttpClient::WriteRequest() {
 
 void CHttpClient::OnWrite(const error_code& error, std::size_t) {
   // A kept connection the server has closed meanwhile refuses the request.
-  if (error && SendAgainOverNewConnection()) return;
+  if ((error == asio::error::broken_pipe || error == asio::error::connection_reset) && SendAgainOverNewConnection())
+    return;
   if (error) return Fail("WRITEERR", error);
   ArmDeadline();
   if (fileLeft_ > 0) return WriteNextFilePiece();
