@@ -25,6 +25,9 @@ struct Listing {
   std::vector<int64_t> sizes;
   std::vector<std::string> prefixes;
   int pages = 0;
+  // For each page handed on ahead of the result: where its objects start, and how many the
+  // record held then.
+  std::vector<std::pair<size_t, size_t>> pieces;
 };
 
 struct Reply {
@@ -39,19 +42,24 @@ class OssApiTest : public ::testing::Test {
   Listing List(const std::string& prefix, const std::string& delimiter, const std::string& maxKeys = "100") {
     auto promise = std::make_shared<std::promise<Listing>>();
     auto future = promise->get_future();
-    api.ListObjects(kBucket, prefix, delimiter, "", maxKeys, nullptr,
-                    [promise](int code, std::string text, void* data) {
-                      Listing listing{code, std::move(text), data != nullptr, {}, {}, {}, 0};
-                      if (auto* list = static_cast<objectList*>(data)) {
-                        for (const auto& object : list->objects) {
-                          listing.keys.push_back(object->key);
-                          listing.sizes.push_back(object->size);
-                        }
-                        listing.prefixes = list->commonPrefixes;
-                        listing.pages = list->pages;
-                      }
-                      promise->set_value(std::move(listing));
-                    });
+    auto pieces = std::make_shared<std::vector<std::pair<size_t, size_t>>>();
+    api.ListObjects(
+        kBucket, prefix, delimiter, "", maxKeys, nullptr,
+        [promise, pieces](int code, std::string text, void* data) {
+          Listing listing{code, std::move(text), data != nullptr, {}, {}, {}, 0, *pieces};
+          if (auto* list = static_cast<objectList*>(data)) {
+            for (const auto& object : list->objects) {
+              listing.keys.push_back(object->key);
+              listing.sizes.push_back(object->size);
+            }
+            listing.prefixes = list->commonPrefixes;
+            listing.pages = list->pages;
+          }
+          promise->set_value(std::move(listing));
+        },
+        [pieces](const objectList& list, size_t firstOfPage) {
+          pieces->emplace_back(firstOfPage, list.objects.size());
+        });
     EXPECT_EQ(future.wait_for(std::chrono::seconds(60)), std::future_status::ready);
     return future.get();
   }
@@ -150,6 +158,8 @@ TEST_F(OssApiTest, ListingFollowsPagesAndReportsOnce) {
   EXPECT_EQ(listing.prefixes, (std::vector<std::string>{"docs/sub/", "docs/zz/"}));
   // 50 on the first page, then pages of 100: 232 entries make 3 pages.
   EXPECT_EQ(listing.pages, 3);
+  // The pages before the last are handed on in order as they come; the last comes with the result.
+  EXPECT_EQ(listing.pieces, (std::vector<std::pair<size_t, size_t>>{{0, 50}, {50, 150}}));
   EXPECT_EQ(local.store.RequestCount(RequestKind::kListObjects) - before, 3);
   // The pages follow one another over one kept-open connection (perhaps one the puts left).
   EXPECT_LE(local.listener.Connections() - connectionsBefore, 1u);
