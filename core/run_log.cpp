@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/general_helpers.h"
 #include "core/settings.h"
@@ -71,22 +72,14 @@ class RunLogFile {
   BY_HANDLE_FILE_INFORMATION opened_;
 };
 
-void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
-
 // "year.month.day hour:minute:second..." without leading zeros.
 void AppendStamp(std::string& out, const SYSTEMTIME& t) {
-  AppendNumber(out, t.wYear);
-  out += '.';
-  AppendNumber(out, t.wMonth);
-  out += '.';
-  AppendNumber(out, t.wDay);
-  out += ' ';
-  AppendNumber(out, t.wHour);
-  out += ':';
-  AppendNumber(out, t.wMinute);
-  out += ':';
-  AppendNumber(out, t.wSecond);
-  out += "...";
+  const std::pair<WORD, const char*> fields[] = {{t.wYear, "."}, {t.wMonth, "."},  {t.wDay, " "},
+                                                 {t.wHour, ":"}, {t.wMinute, ":"}, {t.wSecond, "..."}};
+  for (const auto& [value, after] : fields) {
+    out += std::to_string(value);
+    out += after;
+  }
 }
 
 }  // namespace
@@ -102,7 +95,7 @@ int WriteRunLog(const CString& text, UINT code) {
   AppendStamp(line, now);
   line += message;
   line += ',';
-  AppendNumber(line, code);
+  line += std::to_string(code);
   line += " \r\n";
   // Lives as long as the process: threads that log during shutdown still find it.
   static RunLogFile* const log = new RunLogFile;
