@@ -1,5 +1,7 @@
 // The cost of one run-log line: WriteRunLog appending to boxRun.log in a temporary data root, as
-// every queued request does. Run by hand; prints the median of QX_BENCH_ROUNDS rounds (7 by default).
+// every queued request does, and RequestBodyForLog deciding whether the line may show the body of
+// a request made logged out. Run by hand; prints the medians of QX_BENCH_ROUNDS rounds (7 by
+// default).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +12,10 @@
 #include <vector>
 
 #include "bench/median.h"
+#include "core/encoding.h"
 #include "core/settings.h"
+#include "net/request_manager.h"
+#include "win32/codepage.h"
 
 int main() {
   std::string home = (std::filesystem::temp_directory_path() / "run_log_bench-XXXXXX").string();
@@ -40,6 +45,24 @@ int main() {
     perLine.push_back(spent.count() / kLines);
   }
   std::printf("run log, medians of %d rounds of %d lines: WriteRunLog %.2f us/line\n", rounds, kLines, Median(perLine));
+
+  // A body as the program sends it before anyone logs in.
+  const CString body(
+      win32::AnsiToWide("json=" + Base64Encode(std::string_view(
+                                      R"({"errorcode":"","sessionid":"","status":"","type":"getsoftcategorylist"})"
+                                      "\n")))
+          .c_str());
+  constexpr int kBodies = 20000;
+  std::vector<double> perBody;
+  size_t shown = 0;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kBodies; ++i) shown += RequestBodyForLog(body).GetLength();
+    std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+    perBody.push_back(spent.count() / kBodies);
+  }
+  std::printf("request bodies, medians of %d rounds of %d: RequestBodyForLog %.2f us/body (%s)\n", rounds, kBodies,
+              Median(perBody), shown == static_cast<size_t>(rounds) * kBodies * body.GetLength() ? "shown" : "hidden");
   std::filesystem::remove_all(home);
   return 0;
 }

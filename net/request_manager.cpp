@@ -53,12 +53,18 @@ bool DecodeBase64(std::wstring_view text, std::string& out) {
 // The members of a request's data that hold a password.
 constexpr const char* kPasswordMembers[] = {proto::kPassword, proto::kOldPassword, proto::kNewPassword};
 
-// False only when no member that carries a secret can be in the JSON text: none of their names
-// stands in it, and there is no escape that could spell one.
+// False only when no member that carries a secret can be in the JSON text: there is no escape
+// that could spell a name, no password member's name stands in it, and the session id's name
+// stands only as an empty session id ("sessionid":"", as a request made logged out has it).
 bool MayNameSecret(std::string_view json) {
-  if (json.find('\\') != std::string_view::npos || json.find(proto::kSessionId) != std::string_view::npos) return true;
+  if (json.find('\\') != std::string_view::npos) return true;
   for (const char* name : kPasswordMembers)
     if (json.find(name) != std::string_view::npos) return true;
+  const std::string_view session = proto::kSessionId;
+  for (size_t at = json.find(session); at != std::string_view::npos; at = json.find(session, at + 1)) {
+    // Without escapes a string holds no quote, so this is the name and the value that follows it.
+    if (at == 0 || json[at - 1] != '"' || json.substr(at + session.size(), 4) != "\":\"\"") return true;
+  }
   return false;
 }
 

@@ -372,6 +372,13 @@ TEST(RequestLog, ABodyIsHiddenWheneverItsJsonNamesASecretHoweverSpelled) {
            Case{R"({"data":{"oldpassword":"x","newpassword":"y"}})", true},
            Case{R"({"data":{"newpassword":"y"}})", true},
            Case{R"({"sessionid":"","data":{"name":"password"}})", false},  // empty session, the word as a value
+           Case{R"({"errorcode":"","sessionid":"","status":"","type":"getsoftcategorylist"})", false},
+           Case{R"({"sessionid": "s1"})", true},
+           Case{R"({"sessionid":"","sessionid":"s1"})", true},  // the last one counts
+           Case{R"({"data":{"sessionid":""},"sessionid":"s1"})", true},
+           Case{R"({"sessionid":"s1" /* "sessionid":"" */})", true},
+           Case{R"({"mysessionid":"s1","sessionid":""})", false},
+           Case{R"({'sessionid':'s1'})", false},  // not JSON as read here
            Case{R"({"data":{"oldpassword":null}})", false},
            Case{R"({"password":"at the top, not in data"})", false},
            Case{R"({"sessionid":"s1")", false},  // not JSON: shown as it is
