@@ -74,8 +74,12 @@ void COwnFile_PageOpr::BuildFilePage(CUserFile_TabPage* page, const OSSINFO& inf
   const bool continues = info.listing != 0 && shown.open && info.listing == shown.number;
   // A failure also takes away the tiles of the pieces before it.
   if (!continues || info.result == 0) BeginListing(page, shown, info.listing);
-  if (info.result == 0)
+  if (info.result == 0) {
     ShowUserFileBox(L"messagebox_prompt.png", L"抱歉! 文件夹信息获取失败，请确认电脑网络或时间是否正确，并重新登录。");
+    // The box's loop hands on the results that arrive meanwhile: a listing begun there is the
+    // page's now, and this failure leaves it alone.
+    if (shown.number != info.listing) return;
+  }
   AddTiles(page, shown, info);
   if (!info.more) FinishListing(page, shown);
 }

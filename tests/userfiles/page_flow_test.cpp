@@ -17,6 +17,8 @@
 #include "tests/userfiles/store_access.h"
 #include "userfiles/cloud_commands.h"
 #include "userfiles/download_container_dlg.h"
+#include "userfiles/oss_file_opr.h"
+#include "userfiles/own_file_page_opr.h"
 #include "userfiles/share_dlg.h"
 
 namespace fs = std::filesystem;
@@ -40,6 +42,17 @@ UserFileItemList TilesNamed(CUserFile_TabPage* page, std::initializer_list<const
   for (const char* name : names)
     if (CUserFile_ItemBase* tile = page->TileNamed(W(name))) items.Add(tile);
   return items;
+}
+
+// One piece of listing `listing` as the worker posts it, with files of one byte.
+std::unique_ptr<OSSINFO> ListingPiece(unsigned listing, int result, bool more,
+                                      std::initializer_list<const char*> names) {
+  auto info = std::make_unique<OSSINFO>();
+  info->listing = listing;
+  info->result = result;
+  info->more = more;
+  for (const char* name : names) info->files.Add(new COssFileInfo(L"/", W(name), L"2026-01-01T00:00:00.000Z", L"1"));
+  return info;
 }
 
 }  // namespace
@@ -99,6 +112,27 @@ TEST_F(PageFlow, AListingOfSeveralPagesEndsAsOneWholeListing) {
   EXPECT_TRUE(TileNames().empty());
   EXPECT_EQ(BoxTexts(),
             (std::vector<std::string>{"抱歉! 文件夹信息获取失败，请确认电脑网络或时间是否正确，并重新登录。"}));
+}
+
+// The box that tells of a failed listing runs a modal loop, in which the first page of a later
+// listing can arrive: once the box is closed, that listing goes on as if the failure had not been.
+TEST_F(PageFlow, AFailedListingLeavesTheListingBegunWhileItsBoxWasOpen) {
+  OpenFrame();
+  LogIn();
+  ASSERT_TRUE(WaitForIdle());
+  const unsigned failed = page_->ListingShown().number + 1;
+  answer_ = [&](const UserFileBox&) {
+    COwnFile_PageOpr::BuildFilePage(page_, *ListingPiece(failed + 1, 1, true, {"a.txt", "b.txt"}));
+    return 0;
+  };
+  COwnFile_PageOpr::BuildFilePage(page_, *ListingPiece(failed, 0, false, {}));
+  answer_ = [](const UserFileBox&) { return 0; };
+  EXPECT_TRUE(page_->ListingShown().open);
+  COwnFile_PageOpr::BuildFilePage(page_, *ListingPiece(failed + 1, 1, false, {"c.txt"}));
+  EXPECT_EQ(TileNames(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  EXPECT_EQ(page_->ListingShown().number, failed + 1);
+  EXPECT_FALSE(page_->ListingShown().open);
+  EXPECT_EQ(boxes_.size(), 1u);
 }
 
 TEST_F(PageFlow, UploadDownloadDeleteAndShareAgainstTheLocalStore) {
