@@ -158,15 +158,17 @@ void RecvListedPage(const std::shared_ptr<CloudResultSink>& sink, ListingProgres
 }
 
 void RecvListObject(const std::shared_ptr<CloudResultSink>& sink, const std::string& bucket, int code, void* data,
-                    const ListingProgress& progress) {
+                    ListingProgress& progress) {
   auto* info = new OSSINFO;
   info->listing = progress.number;
   if (IsSuccess(code) && data) {
+    const auto& list = *static_cast<objectList*>(data);
+    // The last page's tiles are built while the quota is refreshed; the result then ends the listing.
+    if (list.objects.size() > progress.objectsSent) RecvListedPage(sink, progress, list, progress.objectsSent);
     info->result = 1;
-    AddListedFiles(*static_cast<objectList*>(data), progress.objectsSent, *info);
     CString line;
     line.Format(L"COssFileOpr::RecvListObject BucketName:%s RevSize:%d", static_cast<LPCTSTR>(Wide(bucket)),
-                progress.filesSent + info->files.GetSize());
+                progress.filesSent);
     WriteRunLog(line, 123);
   }
   // The quota is refreshed only while the page is open, and its close waits for the exchange: the

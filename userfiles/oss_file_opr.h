@@ -37,9 +37,9 @@ class COssFileInfo {
   CString m_strSize;      // bytes, decimal
 };
 
-// The result of one listing, or a piece of it; the page deletes it after use. A listing of
-// several pages reaches the page in pieces, in order: one per page but the last with `more`
-// set, then the last page's files (or the failure) without.
+// The result of one listing, or a piece of it; the page deletes it after use. A listing reaches
+// the page in pieces, in order: the files of each page with `more` set as the page comes in,
+// then the end of the listing (or its failure) without.
 class OSSINFO {
  public:
   virtual ~OSSINFO();
