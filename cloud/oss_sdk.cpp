@@ -344,6 +344,9 @@ std::optional<COssSdk::PartToSend> COssSdk::ReadAheadOfLane(const std::shared_pt
         NextTaskOfLaneAfter(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, sent, kMaxPartAttempts);
     ReadAhead& ahead = multipart->readAhead[lane];
     if (next < 0 || ahead.part == next) return std::nullopt;  // nothing to read, or read already
+    // A read under way is never taken over: the lane may wait for its part (sendWhenRead), and
+    // a part its reader then dropped would be sent by nobody. This one is read when it is sent.
+    if (ahead.reading) return std::nullopt;
     ahead = ReadAhead{next, true, false, std::nullopt};
     const UPTASK& task = *multipart->parts[next];
     path = task.localPath;
