@@ -13,6 +13,7 @@
 #include "bench/side_by_side.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/crypto.h>
 
 #include <atomic>
 #include <chrono>
@@ -38,6 +39,11 @@ constexpr int kInFlight = 32;
 
 struct Fixture {
   Fixture() {
+    // The store's connection threads digest bodies, so OpenSSL keeps state for each of them that
+    // is freed as each thread ends. Set up before the fixture, OpenSSL's exit cleanup runs after
+    // the fixture's teardown has ended those threads (a thread still on a kept-open connection
+    // when OpenSSL is gone would hang in its exit).
+    OPENSSL_init_crypto(0, nullptr);
     char pattern[] = "/tmp/qx-oss-bench-XXXXXX";
     root = mkdtemp(pattern);
     store = std::make_unique<devserver::oss::ObjectStore>(root / "store",
