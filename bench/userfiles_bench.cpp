@@ -141,8 +141,12 @@ struct Fixture {
 Fixture& Shared() {
   static Fixture* fixture = [] {
     auto* made = new Fixture;  // lives to the end of the process
-    // Its folder holds a gigabyte of test files and downloads: gone with the process.
+    // Its folder holds a gigabyte of test files and downloads: gone with the process. The
+    // server's threads end first, while OpenSSL (their digests' per-thread state) is still set
+    // up: this hook runs before OpenSSL's exit cleanup, which the page's storage client has
+    // registered by now.
     std::atexit([] {
+      Shared().server->Stop();
       std::error_code ignored;
       fs::remove_all(Shared().root, ignored);
     });
