@@ -1,5 +1,6 @@
 #include "win32/codepage.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -59,6 +60,28 @@ ConverterPool& Pool() {
   return *pool;
 }
 
+// Wide text as iconv holds it inside (UCS-4 in the machine's order, which is what wchar_t holds
+// here): a converter between it and a code page is one step, with no buffer between steps and no
+// converter module of its own. It lets any 32-bit value through, so text that holds values which
+// are no Unicode character goes through the checking form, which replaces them.
+constexpr char kWideCharset[] = "WCHAR_T";
+constexpr char kCheckedWideCharset[] = "UTF-32LE";
+static_assert(sizeof(wchar_t) == 4 && std::endian::native == std::endian::little, "wide text is UTF-32LE in wchar_t");
+
+bool IsWideCharset(const char* charset) {
+  return std::strcmp(charset, kWideCharset) == 0 || std::strcmp(charset, kCheckedWideCharset) == 0;
+}
+
+bool AllUnicode(std::wstring_view text) {
+  for (wchar_t c : text) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+const char* WideCharsetFor(std::wstring_view text) { return AllUnicode(text) ? kWideCharset : kCheckedWideCharset; }
+
 // Converts with iconv; characters that do not convert are replaced by `replacement` (or the
 // call fails when `strict`). Returns false when the code page is unknown or strict failed.
 bool Convert(const char* from, const char* to, const char* in, size_t inLen, std::string& out, const char* replacement,
@@ -83,7 +106,7 @@ bool Convert(const char* from, const char* to, const char* in, size_t inLen, std
       break;
     }
     // EILSEQ or EINVAL: skip one unit of input and put the replacement in its place.
-    size_t unit = std::strcmp(from, "UTF-32LE") == 0 ? 4 : std::strcmp(from, "UTF-16LE") == 0 ? 2 : 1;
+    size_t unit = IsWideCharset(from) ? 4 : std::strcmp(from, "UTF-16LE") == 0 ? 2 : 1;
     if (unit > inLeft) unit = inLeft;
     inPtr += unit;
     inLeft -= unit;
@@ -120,6 +143,19 @@ bool IsAscii(std::wstring_view text) {
 
 constexpr char kReplacementUtf32[4] = {static_cast<char>(0xFD), static_cast<char>(0xFF), 0, 0};
 
+// Decodes `from` into wide text, each byte sequence that does not convert replaced by U+FFFD (or
+// the call fails when `strict`).
+bool DecodeToWide(const char* from, const char* in, size_t inLen, std::wstring& wide, bool strict) {
+  std::string out;
+  bool ok = Convert(from, kWideCharset, in, inLen, out, kReplacementUtf32, 4, strict);
+  wide = FromUtf32Bytes(out);
+  if (ok && !AllUnicode(wide)) {  // a decoder let a value beyond Unicode through
+    ok = Convert(from, kCheckedWideCharset, in, inLen, out, kReplacementUtf32, 4, strict);
+    wide = FromUtf32Bytes(out);
+  }
+  return ok;
+}
+
 }  // namespace
 
 namespace win32 {
@@ -128,9 +164,9 @@ std::wstring Decode(std::string_view bytes, UINT codePage) {
   const char* charset = CharsetName(codePage);
   if (!charset) return {};
   if (IsAscii(bytes)) return std::wstring(bytes.begin(), bytes.end());
-  std::string out;
-  Convert(charset, "UTF-32LE", bytes.data(), bytes.size(), out, kReplacementUtf32, 4, false);
-  return FromUtf32Bytes(out);
+  std::wstring wide;
+  DecodeToWide(charset, bytes.data(), bytes.size(), wide, false);
+  return wide;
 }
 
 std::string Encode(std::wstring_view text, UINT codePage) {
@@ -138,19 +174,21 @@ std::string Encode(std::wstring_view text, UINT codePage) {
   if (!charset) return {};
   if (IsAscii(text)) return std::string(text.begin(), text.end());
   std::string out;
-  Convert("UTF-32LE", charset, reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?", 1, false);
+  Convert(WideCharsetFor(text), charset, reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?", 1,
+          false);
   return out;
 }
 
 std::wstring Utf16LeToWide(std::string_view bytes) {
-  std::string out;
-  Convert("UTF-16LE", "UTF-32LE", bytes.data(), bytes.size() & ~size_t{1}, out, kReplacementUtf32, 4, false);
-  return FromUtf32Bytes(out);
+  std::wstring wide;
+  DecodeToWide("UTF-16LE", bytes.data(), bytes.size() & ~size_t{1}, wide, false);
+  return wide;
 }
 
 std::string WideToUtf16Le(std::wstring_view text) {
   std::string out;
-  Convert("UTF-32LE", "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?\0", 2, false);
+  Convert(WideCharsetFor(text), "UTF-16LE", reinterpret_cast<const char*>(text.data()), text.size() * 4, out, "?\0", 2,
+          false);
   return out;
 }
 
@@ -187,12 +225,11 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR src, int cbMultiByte,
     return 0;
   }
   size_t len = cbMultiByte < 0 ? std::strlen(src) + 1 : static_cast<size_t>(cbMultiByte);
-  std::string out;
-  if (!Convert(charset, "UTF-32LE", src, len, out, kReplacementUtf32, 4, (flags & MB_ERR_INVALID_CHARS) != 0)) {
+  std::wstring wide;
+  if (!DecodeToWide(charset, src, len, wide, (flags & MB_ERR_INVALID_CHARS) != 0)) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
-  std::wstring wide = FromUtf32Bytes(out);
   if (cchWideChar == 0) return static_cast<int>(wide.size());
   if (wide.size() > static_cast<size_t>(cchWideChar)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
@@ -211,13 +248,14 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR src, int cchWideChar, LPST
   }
   size_t len = cchWideChar < 0 ? std::wcslen(src) + 1 : static_cast<size_t>(cchWideChar);
   const char* repl = (defaultChar && codePage != CP_UTF8) ? defaultChar : "?";
+  const char* wideCharset = WideCharsetFor(std::wstring_view(src, len));
   std::string out;
   std::string strictOut;
-  bool clean = Convert("UTF-32LE", charset, reinterpret_cast<const char*>(src), len * 4, strictOut, "", 0, true);
+  bool clean = Convert(wideCharset, charset, reinterpret_cast<const char*>(src), len * 4, strictOut, "", 0, true);
   if (clean) {
     out = std::move(strictOut);
   } else {
-    Convert("UTF-32LE", charset, reinterpret_cast<const char*>(src), len * 4, out, repl, std::strlen(repl), false);
+    Convert(wideCharset, charset, reinterpret_cast<const char*>(src), len * 4, out, repl, std::strlen(repl), false);
   }
   if (usedDefaultChar) *usedDefaultChar = clean ? FALSE : TRUE;
   if (cbMultiByte == 0) return static_cast<int>(out.size());

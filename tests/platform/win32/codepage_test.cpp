@@ -46,3 +46,34 @@ TEST(CodePage, DrivePathsNameFilesOfTheWinePrefix) {
   EXPECT_EQ(win32::ToSystemPath(L"C:relative"), "C:relative") << "only a drive with its root";
   unsetenv("WINEPREFIX");
 }
+
+// Values that are no Unicode character (surrogates, beyond U+10FFFF) never pass through as text:
+// each is replaced, in both directions and for every code page.
+TEST(CodePage, NonCharactersAreReplacedInEveryDirection) {
+  const std::wstring surrogate(1, static_cast<wchar_t>(0xD800));
+  const std::wstring beyond(1, static_cast<wchar_t>(0x110000));
+  const std::wstring negative(1, static_cast<wchar_t>(-1));
+  for (const std::wstring& bad : {surrogate, beyond, negative}) {
+    EXPECT_EQ(win32::WideToUtf8(L"a" + bad + L"b"), "a?b");
+    EXPECT_EQ(win32::WideToAnsi(L"a" + bad + L"b"), "a?b");
+    EXPECT_EQ(win32::WideToUtf16Le(L"a" + bad), std::string("a\0?\0", 4));
+    BOOL usedDefault = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, bad.c_str(), 1, nullptr, 0, nullptr, &usedDefault), 1);
+    EXPECT_TRUE(usedDefault);
+  }
+  EXPECT_EQ(win32::Utf8ToWide("a\xED\xA0\x80"
+                              "b"),
+            L"a\xFFFD\xFFFD\xFFFD"
+            L"b");                                                                // an encoded surrogate
+  EXPECT_EQ(win32::Utf8ToWide("\xF4\x90\x80\x80"), L"\xFFFD\xFFFD\xFFFD\xFFFD");  // beyond U+10FFFF
+  EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xF4\x90\x80\x80", 4, nullptr, 0), 0);
+  EXPECT_EQ(win32::Utf16LeToWide(std::string("\x00\xD8"
+                                             "A\0",
+                                             4)),
+            L"\xFFFD"
+            L"A");  // a lone surrogate
+  EXPECT_EQ(win32::Utf16LeToWide(std::string("\x3D\xD8\x00\xDE", 4)), L"\U0001F600");
+  EXPECT_EQ(win32::WideToUtf16Le(L"\U0001F600"), std::string("\x3D\xD8\x00\xDE", 4));
+  EXPECT_EQ(win32::Utf8ToWide("\xF0\x9F\x98\x80"), L"\U0001F600");
+  EXPECT_EQ(win32::WideToUtf8(L"\U0001F600"), "\xF0\x9F\x98\x80");
+}
