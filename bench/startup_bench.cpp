@@ -314,9 +314,10 @@ int main(int argc, char** argv) {
   for (const Series* s : rows)
     std::printf("  %-24s %6.1f   %5.2f  %5.2f\n", s->name.c_str(), Median(s->ms), Median(s->ms) / fairMs,
                 Median(s->ms) / bareMs);
+  // Memory to the KiB's order, so that a margin under a goal of 1.10 shows.
   std::printf("resident memory after start-up, medians (MiB, and ratio to the fair / bare window):\n");
   for (const Series* s : rows)
-    std::printf("  %-24s %6.1f   %5.2f  %5.2f\n", s->name.c_str(), Median(s->mib), Median(s->mib) / fairMib,
+    std::printf("  %-24s %6.2f   %5.3f  %5.3f\n", s->name.c_str(), Median(s->mib), Median(s->mib) / fairMib,
                 Median(s->mib) / bareMib);
   return 0;
 }
