@@ -150,7 +150,7 @@ void CRequestManager::SubmitRequest(CTabPageBase* receiver) {
     m_arrQueue.Add(batch);
     m_arrCollection.RemoveAll();
   }
-  m_wake.notify_one();
+  m_wake.Raise();
 }
 
 int CRequestManager::GetQueueLength() const {
@@ -196,17 +196,21 @@ int CRequestManager::ProcessNextRequest() {
 
 void CRequestManager::RequestStop() {
   {
+    // Under the lock, as a batch is queued: a wait that looked before it is sure to be woken.
     std::lock_guard<std::mutex> lock(m_lock);
     m_bStop.store(true);
   }
-  m_wake.notify_all();
+  m_wake.Raise();
   m_cancel->Cancel();
 }
 
 void CRequestManager::WaitForWork() {
-  std::unique_lock<std::mutex> lock(m_lock);
-  m_wake.wait_for(lock, std::chrono::milliseconds(kIdlePollMs),
-                  [this] { return m_bStop.load() || !m_arrQueue.IsEmpty(); });
+  {
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_bStop.load() || !m_arrQueue.IsEmpty()) return;
+  }
+  // A batch queued or a stop asked for after the look above raises the signal.
+  m_wake.WaitFor(std::chrono::milliseconds(kIdlePollMs));
 }
 
 DWORD RequestWorkerProc(LPVOID param) {

@@ -14,13 +14,13 @@
 // rather than deleted under the worker.
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
 #include "net/request_info.h"
+#include "net/wake_signal.h"
 #include "win32/types.h"
 #include "win32/winhttp.h"
 
@@ -60,7 +60,7 @@ class CRequestManager {
 
  private:
   mutable std::mutex m_lock;
-  std::condition_variable m_wake;
+  WakeSignal m_wake;  // raised by a submission and by the stop
   CArray<CRequestInfo*, CRequestInfo*> m_arrQueue;
   CArray<CCommunInfo*, CCommunInfo*> m_arrCollection;
   std::atomic<HWND> m_hFrame{nullptr};
