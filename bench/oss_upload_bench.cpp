@@ -13,7 +13,6 @@
 #include "bench/side_by_side.h"
 
 #include <benchmark/benchmark.h>
-#include <openssl/crypto.h>
 
 #include <atomic>
 #include <chrono>
@@ -39,11 +38,6 @@ constexpr int kInFlight = 32;
 
 struct Fixture {
   Fixture() {
-    // The store's connection threads digest bodies, so OpenSSL keeps state for each of them that
-    // is freed as each thread ends. Set up before the fixture, OpenSSL's exit cleanup runs after
-    // the fixture's teardown has ended those threads (a thread still on a kept-open connection
-    // when OpenSSL is gone would hang in its exit).
-    OPENSSL_init_crypto(0, nullptr);
     char pattern[] = "/tmp/qx-oss-bench-XXXXXX";
     root = mkdtemp(pattern);
     store = std::make_unique<devserver::oss::ObjectStore>(root / "store",
@@ -74,9 +68,14 @@ struct Fixture {
   std::string file;
 };
 
-Fixture& Shared() {
-  static Fixture fixture;
+std::unique_ptr<Fixture>& SharedSlot() {
+  static std::unique_ptr<Fixture> fixture;
   return fixture;
+}
+
+Fixture& Shared() {
+  if (!SharedSlot()) SharedSlot() = std::make_unique<Fixture>();
+  return *SharedSlot();
 }
 
 // Deletes an uploaded object with a signed DELETE, as a client would.
@@ -261,4 +260,14 @@ BENCHMARK(BM_SmallSignedGetsAgainstCurl)->Unit(benchmark::kMillisecond)->Iterati
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The store's threads, some still on connections the client keeps open, end here: OpenSSL
+  // frees its state for each thread as it ends, which must not come after OpenSSL's own exit
+  // cleanup.
+  SharedSlot().reset();
+  return 0;
+}

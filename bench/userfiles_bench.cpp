@@ -138,21 +138,18 @@ struct Fixture {
   CUserFile_TabPage* page = nullptr;
 };
 
+Fixture* g_fixture = nullptr;  // made by the first benchmark; lives to the end of the process
+
 Fixture& Shared() {
-  static Fixture* fixture = [] {
-    auto* made = new Fixture;  // lives to the end of the process
-    // Its folder holds a gigabyte of test files and downloads: gone with the process. The
-    // server's threads end first, while OpenSSL (their digests' per-thread state) is still set
-    // up: this hook runs before OpenSSL's exit cleanup, which the page's storage client has
-    // registered by now.
+  if (!g_fixture) {
+    g_fixture = new Fixture;
+    // Its folder holds a gigabyte of test files and downloads: gone with the process.
     std::atexit([] {
-      Shared().server->Stop();
       std::error_code ignored;
-      fs::remove_all(Shared().root, ignored);
+      fs::remove_all(g_fixture->root, ignored);
     });
-    return made;
-  }();
-  return *fixture;
+  }
+  return *g_fixture;
 }
 
 void ReportRate(benchmark::State& state, double seconds) {
@@ -377,4 +374,14 @@ BENCHMARK(BM_ListIntoTilesAgainstCurl)
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  // The server's threads, some still on connections the client keeps open, end here: OpenSSL
+  // frees its state for each thread as it ends, which must not come after OpenSSL's own exit
+  // cleanup.
+  if (g_fixture) g_fixture->server->Stop();
+  return 0;
+}
