@@ -71,31 +71,9 @@ bool CloudResultSink::Close(std::chrono::milliseconds bound) {
   // A call made while open touches the page or the server interface: it must end before they go.
   // It is bounded by the server client's own time-outs.
   const auto noCallRuns = [this] { return m_nOpenCalls == 0; };
-  WaitHandlingSent(guard, noCallRuns, nullptr);
+  win32::WaitDelivering(guard, m_changed, noCallRuns, std::chrono::steady_clock::time_point::max());
   const auto noRequestLeft = [this] { return m_nRequests <= 0; };
-  const auto deadline = std::chrono::steady_clock::now() + bound;
-  return WaitHandlingSent(guard, noRequestLeft, &deadline);
-}
-
-bool CloudResultSink::WaitHandlingSent(std::unique_lock<std::mutex>& guard, const std::function<bool()>& done,
-                                       const std::chrono::steady_clock::time_point* deadline) {
-  win32::WaitPump pump = win32::GetThreadWaitPump();
-  while (!done()) {
-    auto now = std::chrono::steady_clock::now();
-    if (deadline && now >= *deadline) return false;
-    if (!pump) {
-      if (deadline) m_changed.wait_until(guard, *deadline);
-      else m_changed.wait(guard);
-      continue;
-    }
-    // Wake every few milliseconds to hand the messages sent to this thread to their windows.
-    auto slice = now + std::chrono::milliseconds(5);
-    m_changed.wait_until(guard, deadline ? std::min(*deadline, slice) : slice);
-    guard.unlock();
-    pump();
-    guard.lock();
-  }
-  return true;
+  return win32::WaitDelivering(guard, m_changed, noRequestLeft, std::chrono::steady_clock::now() + bound);
 }
 
 bool CloudResultSink::IsClosed() const {

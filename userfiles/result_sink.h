@@ -48,11 +48,6 @@ class CloudResultSink {
   bool IsClosed() const;
 
  private:
-  // Waits on m_changed until `done` holds or `deadline` passes (none: no bound), handling the
-  // messages sent to this thread meanwhile when it has a message queue.
-  bool WaitHandlingSent(std::unique_lock<std::mutex>& guard, const std::function<bool()>& done,
-                        const std::chrono::steady_clock::time_point* deadline);
-
   CTabPageBase* const m_pPage;
   mutable std::mutex m_lock;
   std::condition_variable m_changed;

@@ -16,27 +16,11 @@ bool KernelObject::TryConsume() {
 }
 
 bool KernelObject::WaitUntil(std::chrono::steady_clock::time_point deadline) {
-  WaitPump pump = t_pump;
   std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    if (IsSignalledLocked()) {
-      ConsumeLocked();
-      return true;
-    }
-    auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) return false;
-    if (!pump) {
-      cv_.wait_until(lock, deadline);
-      continue;
-    }
-    // Wake at least every few milliseconds to deliver sent messages.
-    auto slice = std::min(deadline, now + std::chrono::milliseconds(5));
-    cv_.wait_until(lock, slice);
-    if (IsSignalledLocked()) continue;
-    lock.unlock();
-    pump();
-    lock.lock();
-  }
+  const auto signalled = [this] { return IsSignalledLocked(); };
+  if (!WaitDelivering(lock, cv_, signalled, deadline)) return false;
+  ConsumeLocked();
+  return true;
 }
 
 void KernelObject::Signal(bool on) {

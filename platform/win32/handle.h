@@ -2,6 +2,7 @@
 // Kernel objects behind HANDLE values: events, threads, processes, mutexes.
 // A HANDLE is a pointer to a reference-counted KernelObject; CloseHandle drops one reference.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -51,5 +52,30 @@ HANDLE ToHandle(KernelObject* object);
 using WaitPump = void (*)();
 void SetThreadWaitPump(WaitPump pump);
 WaitPump GetThreadWaitPump();
+
+// Waits on `changed` under `lock` until `done()` holds (true) or `deadline` passes (false;
+// time_point::max() sets no bound). On a thread with a wait pump it wakes every few milliseconds
+// and, with the lock released, delivers the messages sent to the thread. `done` is called with the
+// lock held.
+template <class Done>
+bool WaitDelivering(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Done done,
+                    std::chrono::steady_clock::time_point deadline) {
+  const WaitPump pump = GetThreadWaitPump();
+  while (!done()) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    if (!pump) {
+      if (deadline == std::chrono::steady_clock::time_point::max()) changed.wait(lock);
+      else changed.wait_until(lock, deadline);
+      continue;
+    }
+    changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(5)));
+    if (done()) break;
+    lock.unlock();
+    pump();
+    lock.lock();
+  }
+  return true;
+}
 
 }  // namespace win32
