@@ -204,21 +204,29 @@ void CRequestManager::RequestStop() {
   m_cancel->Cancel();
 }
 
-void CRequestManager::WaitForWork() {
+void CRequestManager::WaitForWork(bool justWorked) {
   {
     std::lock_guard<std::mutex> lock(m_lock);
     if (m_bStop.load() || !m_arrQueue.IsEmpty()) return;
   }
   // A batch queued or a stop asked for after the look above raises the signal.
-  m_wake.WaitFor(std::chrono::milliseconds(kIdlePollMs));
+  const std::chrono::milliseconds poll(kIdlePollMs);
+  if (justWorked) m_wake.WaitFor(poll, kSpinAfterWork);
+  else m_wake.WaitFor(poll);
 }
 
 DWORD RequestWorkerProc(LPVOID param) {
   auto* holder = static_cast<CRequestManagerHolder*>(param);
   CRequestManager* manager = holder->m_pManager;
   win32::ScopedHttpCancellation cancellable(manager->GetCancellation());
+  bool justWorked = false;
   while (!manager->IsStopRequested()) {
-    if (manager->ProcessNextRequest() == 0) manager->WaitForWork();
+    if (manager->ProcessNextRequest() != 0) {
+      justWorked = true;
+      continue;
+    }
+    manager->WaitForWork(justWorked);
+    justWorked = false;
   }
   return 0;
 }

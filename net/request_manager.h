@@ -14,13 +14,14 @@
 // rather than deleted under the worker.
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
 #include "mfc/carray.h"
 #include "mfc/cstring.h"
 #include "net/request_info.h"
-#include "net/wake_signal.h"
+#include "win32/wake_signal.h"
 #include "win32/types.h"
 #include "win32/winhttp.h"
 
@@ -31,6 +32,7 @@ class CTabPageBase;
 class CRequestManager {
  public:
   static constexpr DWORD kIdlePollMs = 200;
+  static constexpr std::chrono::microseconds kSpinAfterWork{100};
   // How long the stop waits for the worker once its exchange is cancelled.
   static constexpr DWORD kStopWaitMs = 2000;
 
@@ -54,8 +56,10 @@ class CRequestManager {
   void RequestStop();
   const std::shared_ptr<win32::HttpCancellation>& GetCancellation() const { return m_cancel; }
   bool IsStopRequested() const { return m_bStop.load(); }
-  // Waits up to the idle poll for work or a stop.
-  void WaitForWork();
+  // Waits up to the idle poll for work or a stop. Right after a batch (`justWorked`) it first
+  // looks for the next one for a short while without sleeping: a page that got its answer often
+  // asks again at once.
+  void WaitForWork(bool justWorked = false);
   int GetQueueLength() const;
 
  private:

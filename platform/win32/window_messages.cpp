@@ -113,16 +113,13 @@ bool TakeMessage(ThreadQueue& q, MSG* msg, HWND filter, UINT minMsg, UINT maxMsg
 void IdleWait(ThreadQueue& q) {
   Clock::time_point deadline;
   {
-    std::unique_lock<std::mutex> lock(q.mutex);
+    std::lock_guard<std::mutex> lock(q.mutex);
     if (!q.posted.empty() || !q.sent.empty() || q.quit) return;
     deadline = NextTimerDue(q);
-    if (!q.idle) {
-      if (deadline == Clock::time_point::max()) q.cv.wait(lock);
-      else q.cv.wait_until(lock, deadline);
-      return;
-    }
   }
-  q.idle(deadline);
+  // What is posted, sent or set after the look above raises the signal.
+  if (q.idle) q.idle(deadline);
+  else q.wakeSignal.WaitUntil(deadline);
 }
 
 }  // namespace win32::window_state
@@ -150,10 +147,13 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   target->Wake();
   for (;;) {
     win32::DeliverSentMessages();  // a thread that waits keeps handling what is sent to it
-    std::unique_lock<std::mutex> lock(self.mutex);
-    if (sm->done.load()) return sm->result;
-    if (!self.sent.empty()) continue;
-    self.cv.wait_for(lock, std::chrono::milliseconds(50));
+    {
+      std::lock_guard<std::mutex> lock(self.mutex);
+      if (sm->done.load()) return sm->result;
+      if (!self.sent.empty()) continue;
+    }
+    // The answer and messages sent meanwhile raise the signal.
+    self.wakeSignal.WaitFor(std::chrono::milliseconds(50));
     if (sm->done.load()) return sm->result;
     if (!IsWindow(hwnd)) return 0;
   }

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -22,6 +21,7 @@
 #include "win32/error.h"
 #include "win32/handle.h"
 #include "win32/sync.h"
+#include "win32/wake_signal.h"
 #include "win32/window.h"
 
 namespace win32::window_state {
@@ -49,7 +49,7 @@ struct Timer {
 struct ThreadQueue {
   DWORD threadId = 0;
   std::mutex mutex;
-  std::condition_variable cv;
+  WakeSignal wakeSignal;  // only the queue's own thread waits on it, with `mutex` let go
   std::deque<MSG> posted;
   std::deque<std::shared_ptr<SentMessage>> sent;  // sent to this thread, not yet handled
   std::vector<Timer> timers;
@@ -64,7 +64,7 @@ struct ThreadQueue {
   std::function<void(Clock::time_point)> idle;
 
   void Wake() {
-    cv.notify_all();
+    wakeSignal.Raise();
     if (wake) wake();
   }
 };

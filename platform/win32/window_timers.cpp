@@ -65,7 +65,7 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   t.proc = proc;
   t.due = Clock::now() + std::chrono::milliseconds(period);
   q.timers.push_back(t);
-  q.cv.notify_all();
+  q.wakeSignal.Raise();
   return hwnd ? (id ? id : 1) : id;
 }
 

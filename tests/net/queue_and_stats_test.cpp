@@ -11,7 +11,6 @@
 #include "net/json_text.h"
 #include "net/request_manager.h"
 #include "net/run_soft_info.h"
-#include "net/wake_signal.h"
 #include "tests/net/net_env.h"
 #include "win32/codepage.h"
 #include "win32/window.h"
@@ -154,17 +153,6 @@ TEST_F(Queue, StopLetsTheRequestInFlightFinish) {
   EXPECT_TRUE(finished);
   EXPECT_EQ(calls, 1);  // the stop came before the second batch
   EXPECT_EQ(holder.m_pManager, nullptr);
-}
-
-TEST(WakeSignal, ARaiseIsKeptForTheNextWaitAndRaisesWhileNobodyWaitsCountOnce) {
-  WakeSignal signal;
-  signal.Raise();
-  signal.Raise();
-  EXPECT_TRUE(signal.WaitFor(std::chrono::seconds(5)));
-  EXPECT_FALSE(signal.WaitFor(std::chrono::milliseconds(1)));
-  std::thread raiser([&signal] { signal.Raise(); });
-  EXPECT_TRUE(signal.WaitFor(std::chrono::seconds(5)));  // raised before or while it waits
-  raiser.join();
 }
 
 class Stats : public ::testing::Test {
