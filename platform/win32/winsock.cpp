@@ -143,6 +143,8 @@ const hostent* GetHostByName(const char* name) {
   in_addr address{};
   if (IsLoopbackName(name)) {
     address.s_addr = htonl(INADDR_LOOPBACK);
+  } else if (::inet_pton(AF_INET, name, &address) == 1) {
+    // A dotted address names itself: no resolver, no name service, no interface scan.
   } else {
     addrinfo hints{};
     hints.ai_family = AF_INET;

@@ -8,7 +8,8 @@
 // - send and recv retry after EINTR; a timed-out recv fails with WSAETIMEDOUT.
 // - WSAGetLastError gives Winsock codes (WSAETIMEDOUT, WSAECONNREFUSED, ...).
 // - Name look-up is getaddrinfo (thread-safe); names ending in ".localhost" and "localhost"
-//   itself are loopback (RFC 6761) without asking the resolver.
+//   itself are loopback (RFC 6761) and dotted IPv4 addresses are taken as they stand, both
+//   without asking the resolver.
 
 #include <arpa/inet.h>
 #include <netdb.h>
