@@ -19,9 +19,8 @@ QApplication* g_app = nullptr;
 
 void Initialize(int& argc, char** argv) {
   if (g_app) return;
-  StartFontConfigLoading();                                    // meanwhile the application object loads its plugins
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);  // the web engine asks for it
-  g_app = new QApplication(argc, argv);                        // lives until the process ends
+  StartFontConfigLoading();              // meanwhile the application object loads its plugins
+  g_app = new QApplication(argc, argv);  // lives until the process ends
   StartFontDatabaseLoading();
   QApplication::setQuitOnLastWindowClosed(false);
   static QtGraphics graphics;

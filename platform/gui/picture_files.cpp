@@ -34,12 +34,12 @@ QImage Decode(const std::string& sysPath, DWORD maskColor) {
 }
 
 // The workers that decode: Qt's own pool, in which Qt converts large pictures without starting
-// more threads, held to a few, so that a first paint's pictures decode side by side without
-// taking every core of the machine.
+// more threads, held to two: a first paint's pictures decode beside the UI thread's own work, and
+// every further worker would keep a malloc arena of its own with what its decoding freed.
 QThreadPool& Decoders() {
   static QThreadPool* pool = [] {
     QThreadPool* p = QThreadPool::globalInstance();
-    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 4));
+    p->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 2));
     return p;
   }();
   return *pool;

@@ -2,16 +2,21 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QOpenGLContext>
 #include <QPointer>
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 
 #include "gui/qt_canvas.h"
 #include "gui/web_engine_module.h"
+
+// Qt GUI's setter of the context that every other GL context shares with. Qt exports it for its
+// own modules (the web engine among them) without declaring it in a public header.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace gui {
 namespace {
@@ -22,8 +27,28 @@ QUrl ToQUrl(const std::wstring& url) { return QUrl(ToQString(url), QUrl::Toleran
 
 // The web-engine module, loaded once on first use: beside the program, else where the build
 // put it. Null when it is not there or cannot load.
+// The web engine draws through a GL context that all contexts share. The application object would
+// make it at start when asked to, but on an X server that loads the GL driver (tens of MiB) into
+// every start, so it is made here, the first time a page needs the engine, as Qt itself makes it.
+void ShareGlContexts() {
+  {
+    // Qt warns that the attribute belongs before the application object; here it is meant.
+    static QtMessageHandler passOn = nullptr;
+    passOn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (!text.contains(QLatin1String("AA_ShareOpenGLContexts"))) passOn(type, context, text);
+    });
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qInstallMessageHandler(passOn);
+  }
+  if (QOpenGLContext::globalShareContext()) return;
+  auto* shared = new QOpenGLContext;  // lives as long as the process, as the application object's would
+  if (!shared->create()) std::fprintf(stderr, "web views: no shared GL context; the engine draws without one\n");
+  qt_gl_set_global_share_context(shared);
+}
+
 QxCreateWebEngineViewFn WebEngineFactory() {
   static QxCreateWebEngineViewFn factory = []() -> QxCreateWebEngineViewFn {
+    ShareGlContexts();
     std::string candidates[] = {QCoreApplication::applicationDirPath().toStdString() + "/libqx_webengine.so",
 #ifdef QX_WEBENGINE_MODULE_PATH
                                 QX_WEBENGINE_MODULE_PATH
