@@ -24,6 +24,9 @@
 #include "tests/support/temp_home.h"
 #include "win32/codepage.h"
 
+// After the window layer's headers: GL's headers keep the APIENTRY those define.
+#include <QOpenGLContext>
+
 using namespace DuiLib;
 
 namespace {
@@ -189,6 +192,9 @@ TEST(WebBrowserControl, WebEngineLoadsPagesButHandsNoAddressToOtherPrograms) {
   // The engine's sandbox cannot run as root; these pages are the test's own files.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   ASSERT_TRUE(gui::WebEngineUsable());
+  // The GL context the engine shares (on an X server it loads the GL driver) comes with the first
+  // web view, not with the application.
+  EXPECT_EQ(QOpenGLContext::globalShareContext(), nullptr);
   HandOverRecorder recorder;
   QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "setSource");
   QDesktopServices::setUrlHandler(QStringLiteral("qxtest-ext"), &recorder, "setSource");
@@ -206,6 +212,7 @@ TEST(WebBrowserControl, WebEngineLoadsPagesButHandsNoAddressToOtherPrograms) {
   w.pm.ReSize_AllControl();
   auto* web = static_cast<CActiveXUI*>(w.pm.FindControl(L"OnlineIE"));
   ASSERT_TRUE(web->Navigate(FileUrl(dir.path() / "start.html").c_str()));
+  EXPECT_NE(QOpenGLContext::globalShareContext(), nullptr);
   ASSERT_TRUE(RunUntil([&] { return web->GetDocumentText().Find(L"DONE-MARK") >= 0; }))
       << "document: " << win32::WideToUtf8(web->GetDocumentText().str());
   EXPECT_EQ(web->GetLocationURL(), CDuiString(FileUrl(dir.path() / "done.html").c_str()));
