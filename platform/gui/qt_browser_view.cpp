@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
@@ -25,20 +26,21 @@ constexpr qint64 kMaxPlainDocument = 4 * 1024 * 1024;
 
 QUrl ToQUrl(const std::wstring& url) { return QUrl(ToQString(url), QUrl::TolerantMode); }
 
-// The web-engine module, loaded once on first use: beside the program, else where the build
-// put it. Null when it is not there or cannot load.
 // The web engine draws through a GL context that all contexts share. The application object would
 // make it at start when asked to, but on an X server that loads the GL driver (tens of MiB) into
 // every start, so it is made here, the first time a page needs the engine, as Qt itself makes it.
 void ShareGlContexts() {
   {
-    // Qt warns that the attribute belongs before the application object; here it is meant.
-    static QtMessageHandler passOn = nullptr;
-    passOn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-      if (!text.contains(QLatin1String("AA_ShareOpenGLContexts"))) passOn(type, context, text);
-    });
+    // Qt warns that the attribute belongs before the application object; here it is meant. Other
+    // threads' messages pass on to the handler that was there (one that comes while the filter
+    // is being put in, before that handler is known, is dropped).
+    static std::atomic<QtMessageHandler> passOn{nullptr};
+    passOn.store(qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+      if (text.contains(QLatin1String("AA_ShareOpenGLContexts"))) return;
+      if (QtMessageHandler next = passOn.load()) next(type, context, text);
+    }));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qInstallMessageHandler(passOn);
+    qInstallMessageHandler(passOn.load());
   }
   if (QOpenGLContext::globalShareContext()) return;
   auto* shared = new QOpenGLContext;  // lives as long as the process, as the application object's would
@@ -46,6 +48,8 @@ void ShareGlContexts() {
   qt_gl_set_global_share_context(shared);
 }
 
+// The web-engine module, loaded once on first use: beside the program, else where the build
+// put it. Null when it is not there or cannot load.
 QxCreateWebEngineViewFn WebEngineFactory() {
   static QxCreateWebEngineViewFn factory = []() -> QxCreateWebEngineViewFn {
     ShareGlContexts();
