@@ -34,11 +34,6 @@ constexpr int kMaxIncludeDepth = 8;
 
 }  // namespace
 
-CControlUI* CDialogBuilder::CreateStockControl(LPCTSTR tag) {
-  StockMaker make = FindStockMaker(tag);
-  return make ? make() : nullptr;
-}
-
 CControlUI* CDialogBuilder::Create(LPCTSTR xml, LPCTSTR, IDialogBuilderCallback* callback, CPaintManagerUI* manager,
                                    CControlUI* parent) {
   m_loaded = false;

@@ -29,9 +29,6 @@ class CDialogBuilder {
                      CControlUI* parent = nullptr);
   const CDuiString& GetLastError() const { return m_error; }
 
-  // A control of the library for a tag name, or null.
-  static CControlUI* CreateStockControl(LPCTSTR tag);
-
  private:
   using Maker = CControlUI* (*)();
   // A control element of the skin, or an <Include> of another skin.

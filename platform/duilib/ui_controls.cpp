@@ -15,7 +15,7 @@ CControlUI* MakeStockControl() {
   return new Control;
 }
 
-constexpr StockTag kContainers[] = {
+constexpr StockTag kStockTags[] = {
     {L"Control", MakeStockControl<CControlUI>},
     {L"Container", MakeStockControl<CContainerUI>},
     {L"VerticalLayout", MakeStockControl<CVerticalLayoutUI>},
@@ -23,9 +23,6 @@ constexpr StockTag kContainers[] = {
     {L"TileLayout", MakeStockControl<CTileLayoutUI>},
     {L"TabLayout", MakeStockControl<CTabLayoutUI>},
     {L"ChildLayout", MakeStockControl<CChildLayoutUI>},
-};
-
-constexpr StockTag kWidgets[] = {
     {L"Label", MakeStockControl<CLabelUI>},
     {L"Text", MakeStockControl<CTextUI>},
     {L"Button", MakeStockControl<CButtonUI>},
@@ -47,24 +44,13 @@ constexpr StockTag kWidgets[] = {
     {L"WebBrowser", MakeStockControl<CWebBrowserUI>},
 };
 
-template <size_t N>
-StockMaker FindIn(const StockTag (&tags)[N], LPCTSTR tag) {
-  if (!tag) return nullptr;
-  for (const StockTag& t : tags)
-    if (std::wcscmp(tag, t.name) == 0) return t.make;
-  return nullptr;
-}
-
 }  // namespace
 
 StockMaker FindStockMaker(LPCTSTR tag) {
-  StockMaker make = FindIn(kContainers, tag);
-  return make ? make : FindIn(kWidgets, tag);
-}
-
-CControlUI* CreateStockWidget(LPCTSTR tag) {
-  StockMaker make = FindIn(kWidgets, tag);
-  return make ? make() : nullptr;
+  if (!tag) return nullptr;
+  for (const StockTag& t : kStockTags)
+    if (std::wcscmp(tag, t.name) == 0) return t.make;
+  return nullptr;
 }
 
 }  // namespace DuiLib

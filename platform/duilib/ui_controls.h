@@ -15,15 +15,12 @@
 #include "duilib/ui_rand_input.h"
 
 namespace DuiLib {
-// The control for a tag of the skin vocabulary beyond the containers, or null. A program's own
-// control derives from the nearest control here, answers its own GetClass/GetInterface names and
-// SetAttribute (passing the rest on to its base), and is made for its tag by the window's
-// IDialogBuilderCallback::CreateControl; a control the library itself should offer gets a
-// header and .cpp of its own here and one line below.
-CControlUI* CreateStockWidget(LPCTSTR tag);
-
 // What makes a new control of one tag.
 using StockMaker = CControlUI* (*)();
-// The maker of the library's control for a tag, the containers included, or null.
+// The maker of the library's control for a tag of the skin vocabulary, the containers included,
+// or null. A program's own control derives from the nearest control here, answers its own
+// GetClass/GetInterface names and SetAttribute (passing the rest on to its base), and is made for
+// its tag by the window's IDialogBuilderCallback::CreateControl; a control the library itself
+// should offer gets a header and .cpp of its own here and a row in the table of ui_controls.cpp.
 StockMaker FindStockMaker(LPCTSTR tag);
 }  // namespace DuiLib
