@@ -68,16 +68,8 @@ using TaskList = std::vector<std::unique_ptr<UPTASK>>;
 bool StillToSend(const UPTASK& task, int maxAttempts) { return task.attempts < maxAttempts && !task.done; }
 
 // Tasks are dealt to lanes by index (task j belongs to lane j % lanes): the first task of `lane`
-// still to be sent, or -1 when the lane has none left.
-int NextTaskOfLane(const TaskList& tasks, int lanes, int lane, int maxAttempts) {
-  for (int j = 0; j < static_cast<int>(tasks.size()); ++j) {
-    if (StillToSend(*tasks[j], maxAttempts) && j % lanes == lane) return j;
-  }
-  return -1;
-}
-
-// The first task of `lane` after task `after` still to be sent, or -1.
-int NextTaskOfLaneAfter(const TaskList& tasks, int lanes, int lane, int after, int maxAttempts) {
+// after task `after` still to be sent, or -1 when the lane has none left.
+int NextTaskOfLane(const TaskList& tasks, int lanes, int lane, int maxAttempts, int after = -1) {
   for (int j = after + 1; j < static_cast<int>(tasks.size()); ++j) {
     if (StillToSend(*tasks[j], maxAttempts) && j % lanes == lane) return j;
   }
@@ -340,8 +332,7 @@ std::optional<COssSdk::PartToSend> COssSdk::ReadAheadOfLane(const std::shared_pt
   int64_t offset = 0, length = 0;
   {
     std::lock_guard lock(multipart->lock);
-    next =
-        NextTaskOfLaneAfter(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, sent, kMaxPartAttempts);
+    next = NextTaskOfLane(multipart->parts, static_cast<int>(multipart->lanes.size()), lane, kMaxPartAttempts, sent);
     ReadAhead& ahead = multipart->readAhead[lane];
     if (next < 0 || ahead.part == next) return std::nullopt;  // nothing to read, or read already
     // A read under way is never taken over: the lane may wait for its part (sendWhenRead), and
